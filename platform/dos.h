@@ -1,0 +1,68 @@
+// DOS services on POSIX: the host's clock, disks, file stamps and paths.
+#pragma once
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "platform/platform.h"
+
+// The system's name and the first two numbers of its release.
+struct DosVersion {
+  std::string system;  // "Linux"
+  int major = 0;
+  int minor = 0;
+};
+DosVersion VersionFrom(const std::string& sysname, const std::string& release);
+
+DosDate LocalToday();
+DosTime LocalTimeOfDay();
+// Both from one reading of the clock.
+void LocalNow(DosDate* date, DosTime* time);
+
+// Free and total bytes of the file system holding dir; -1 for both on failure.
+void DiskFigures(const std::string& dir, int64_t* freeBytes, int64_t* totalBytes);
+// The mount point of the file system holding dir (from /proc/self/mountinfo),
+// "/" when it cannot be told.
+std::string MountPointOf(const std::string& dir);
+
+// Packed FAT date-time: date in the high 16 bits (year - 1980 in 15-9,
+// month 8-5, day 4-0), time in the low 16 (hour 15-11, minute 10-5,
+// seconds / 2 in 4-0).
+uint32_t PackFat(const DosDate& date, const DosTime& time);
+void UnpackFat(uint32_t packed, DosDate* date, DosTime* time);
+// A local time as a packed stamp; 0 outside the years 1980-2107.
+uint32_t FatFromUnix(time_t t);
+// A packed stamp as a time, in the local zone's rules for that date.
+time_t UnixFromFat(uint32_t packed);
+// The open file's modification time, packed; 0 on failure.
+uint32_t ReadFileStamp(int fd);
+// Sets the open file's modification time (the access time left alone);
+// works on a descriptor opened read-only. False with the reason on failure.
+bool WriteFileStamp(int fd, uint32_t packed, std::string* reason);
+
+// Environment: an unset and an empty variable both read as empty.
+std::string EnvValue(const std::string& name);
+// COMSPEC, or /bin/sh when it is unset or empty.
+std::string CommandProcessorPath(const std::string& comspecValue);
+
+// True when path exists and is not a directory.
+bool IsFoundFile(const std::string& path);
+// entry + "/" + name, no "/" added when the entry ends in one; an empty entry
+// is the current directory (the bare name).
+std::string SearchCandidate(const std::string& entry, const std::string& name);
+// name in the current directory first (the bare name), then along the
+// ":"-separated list; "" when found nowhere.
+std::string SearchFile(const std::string& name, const std::string& dirList);
+// An absolute path: relative specs after cwd, "." and ".." resolved by the
+// text, case kept; "" gives cwd with a trailing "/".
+std::string ExpandFileSpec(const std::string& spec, const std::string& cwd);
+
+struct PathParts {
+  std::string dir;   // up to and including the last "/"
+  std::string name;  // up to the first "." after the directory
+  std::string ext;   // from that "." on
+};
+PathParts SplitPath(const std::string& path);
+
+// The current directory, absolute.
+std::string WorkingDirectory();

@@ -1,0 +1,68 @@
+// The seam between the program and the host: every fact of the system, the
+// clock, the keyboard, the terminal and the child processes goes through it,
+// so whole runs can be scripted in tests. The file system stays real.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/keys.h"
+
+struct Screen;
+
+struct DosDate {
+  uint16_t Year = 0, Month = 0, Day = 0, DayOfWeek = 0;
+};
+struct DosTime {
+  uint16_t Hour = 0, Minute = 0, Second = 0, Hundredths = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // System facts.
+  virtual std::string SystemName() = 0;     // uname sysname, e.g. "Linux"
+  virtual std::string SystemRelease() = 0;  // uname release, e.g. "6.1.0-18-amd64"
+  virtual DosDate Today() = 0;              // local date
+  virtual DosTime TimeOfDay() = 0;          // local time with hundredths
+  virtual int64_t FreeBytes() = 0;          // current directory's file system, -1 on failure
+  virtual int64_t TotalBytes() = 0;
+  virtual std::string MountPoint() = 0;     // of the current directory's file system
+  virtual std::string GetEnv(const std::string& name) = 0;  // unset reads as empty
+  virtual std::string CurrentDir() = 0;     // absolute, no trailing "/" except "/"
+
+  // Terminal facts.
+  virtual int ColourCount() = 0;  // 0 for monochrome
+  virtual int Rows() = 0;         // the terminal's rows (the model has at least 25)
+  virtual bool PlainText() = 0;   // standard output is not a terminal
+
+  // The file's stamp: packed FAT date-time. Set returns false with the
+  // system's reason on failure.
+  virtual uint32_t GetFileStamp(int fd) = 0;
+  virtual bool SetFileStamp(int fd, uint32_t packed, std::string* reason) = 0;
+
+  // Console output: the model's changes reach the terminal.
+  virtual void Flush(Screen& screen) = 0;
+  // The screen is about to be cleared, or the program is about to wait for
+  // a key: the plain-text mode writes the screen out here.
+  virtual void ScreenCheckpoint(Screen& screen) = 0;
+  virtual void Wait(int ms) = 0;  // a sleeping wait; none in plain-text mode
+  // Pause a few ms between frames of an exploding box (nothing in plain-text mode).
+  virtual void FramePause() = 0;
+  virtual bool KeyWaiting() = 0;
+  virtual KeyEvent ReadKey() = 0;  // blocks; kKeyEndOfInput when input has ended
+  virtual void MouseReporting(bool on) = 0;
+
+  // Runs path with the arguments "-c" and line, waits for it to end.
+  virtual void RunProgram(const std::string& path, const std::string& line) = 0;
+};
+
+Platform& P();
+void SetPlatform(Platform* platform);
+
+// Ends the run with the exit code: output flushed. The top level
+// (RunTarnWick) catches it; the terminal is given back by its owner.
+struct ProgramEnd {
+  int code;
+};
+[[noreturn]] void EndProgram(int code);

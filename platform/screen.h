@@ -1,0 +1,52 @@
+// The screen model: the single source of truth for what is on the terminal.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int kColumns = 80;
+constexpr uint8_t kDefaultColour = 0xFF;  // the terminal's own default colour
+
+struct Attr {
+  uint8_t fg = kDefaultColour;  // 0-15 or kDefaultColour
+  uint8_t bg = kDefaultColour;  // 0-7 or kDefaultColour
+  bool blink = false;
+  bool operator==(const Attr&) const = default;
+};
+
+struct Cell {
+  uint8_t ch = ' ';  // code page 437 code
+  Attr attr;
+  bool operator==(const Cell&) const = default;
+};
+
+// Console text written while the screen belongs to a task's output (after a
+// task has run and before the next clear): the renderer writes it where the
+// task left the cursor, since the model does not know that screen.
+struct ForeignSegment {
+  Attr attr;
+  std::string text;  // code page 437; "\r\n" for a line break, 8 for BS, 7 for BEL
+};
+
+struct Screen {
+  int rows = 25;
+  std::vector<Cell> cells = std::vector<Cell>(kColumns * 25);
+  int cursorCol = 1;  // 1-based
+  int cursorRow = 1;
+  bool cursorVisible = true;
+  Attr console;   // the console attribute in force
+  Attr startup;   // the start-up attribute (terminal defaults)
+  int videoMode = 3;
+  int pendingBells = 0;
+  bool foreign = false;  // a task's output is on the terminal; cleared by ClearScreen
+  std::vector<ForeignSegment> foreignOut;
+
+  Cell& At(int col, int row) { return cells[(row - 1) * kColumns + (col - 1)]; }
+  const Cell& At(int col, int row) const { return cells[(row - 1) * kColumns + (col - 1)]; }
+  bool OnScreen(int col, int row) const { return col >= 1 && col <= kColumns && row >= 1 && row <= rows; }
+};
+
+// The one screen of the program.
+Screen& TheScreen();
+// Starts the model afresh with this many rows (at least 25), terminal defaults.
+void ResetScreen(int rows);

@@ -1,0 +1,27 @@
+// The terminal: raw mode, the give-back on every way out, and the terminal's
+// hand-over to a task. The one owner of termios and of the signal handlers.
+#pragma once
+#include <string>
+#include <sys/types.h>
+
+// Records the terminal's state, sets raw mode on the key terminal and
+// installs the signal handlers. Safe to call when nothing is a terminal.
+void TerminalStart(int keyFd, int outFd);
+// Termios as found, default colours, cursor visible, mouse off, output
+// flushed. Idempotent; async-signal-safe.
+void TerminalGiveBack();
+// Sends bytes to the terminal (everything the renderer makes passes here).
+void TerminalWrite(const std::string& bytes);
+// Around a task: the terminal back in the mode found, default colours and
+// cursor visible; SIGINT and SIGQUIT ignored; SIGTERM and SIGHUP passed on
+// to the task. After it, raw mode again; a signal that came meanwhile ends
+// the program now, by that signal.
+void TerminalBeforeTask();
+void TerminalTaskStarted(pid_t child);
+void TerminalAfterTask();
+// Runs path -c line in the foreground, waits for it.
+void RunCommand(const std::string& path, const std::string& line);
+// A SIGCONT came: raw mode is back; the caller redraws from the model.
+bool TerminalTakeRedraw();
+// The main loop's check for a signal that must end the run (set by handlers).
+void TerminalCheckSignals();

@@ -1,0 +1,197 @@
+#include "platform/toolkit.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/platform.h"
+#include "platform/screen.h"
+
+namespace {
+
+constexpr int kMaxWindows = 10;
+
+struct SavedWindow {
+  int left, top, right, bottom;  // the area saved, shadow included
+  std::vector<Cell> cells;
+  int cursorCol, cursorRow;
+  bool cursorVisible;
+};
+
+std::vector<SavedWindow> g_windows;
+
+struct FrameChars {
+  unsigned char tl, top, tr, side, bl, br;
+};
+
+FrameChars FrameFor(int style) {
+  switch (style) {
+    case 0: return {' ', ' ', ' ', ' ', ' ', ' '};
+    case 1: return {218, 196, 191, 179, 192, 217};
+    case 2: return {201, 205, 187, 186, 200, 188};
+    case 3: return {214, 196, 183, 186, 211, 189};
+    case 4: return {213, 205, 184, 179, 212, 190};
+    default: {
+      auto c = static_cast<unsigned char>(style);
+      return {c, c, c, c, c, c};
+    }
+  }
+}
+
+Attr MakeAttr(int fg, int bg) {
+  Attr a;
+  a.fg = static_cast<uint8_t>(((fg % 16) + 16) % 16);
+  a.bg = static_cast<uint8_t>(((bg % 8) + 8) % 8);
+  a.blink = false;
+  return a;
+}
+
+void Put(int col, int row, unsigned char ch, Attr attr) {
+  Screen& s = TheScreen();
+  if (!s.OnScreen(col, row)) return;
+  s.At(col, row) = Cell{ch, attr};
+}
+
+void SaveArea(int left, int top, int right, int bottom) {
+  Screen& s = TheScreen();
+  SavedWindow w{left, top, right, bottom, {}, s.cursorCol, s.cursorRow, s.cursorVisible};
+  for (int row = top; row <= bottom; ++row)
+    for (int col = left; col <= right; ++col)
+      w.cells.push_back(s.OnScreen(col, row) ? s.At(col, row) : Cell{});
+  g_windows.push_back(std::move(w));
+}
+
+void OpenAny(int left, int top, int right, int bottom, int fg, int bg, int style, bool exploding) {
+  bool shadow = style >= 5 && style <= 9 && left > 1;
+  int frame = (style >= 5 && style <= 9) ? style - 5 : style;
+  if (static_cast<int>(g_windows.size()) < kMaxWindows) {
+    if (shadow)
+      SaveArea(left - 1, top, right, bottom + 1);
+    else
+      SaveArea(left, top, right, bottom);
+  }
+  if (exploding)
+    ExplodingFilledBox(left, top, right, bottom, fg, bg, frame);
+  else
+    FilledBox(left, top, right, bottom, fg, bg, frame);
+  if (shadow) {
+    Attr dark = MakeAttr(8, 0);
+    for (int row = top + 1; row <= bottom + 1; ++row) Put(left - 1, row, 219, dark);
+    for (int i = 0; i < right - left - 1; ++i) Put(left + i, bottom + 1, 219, dark);
+  }
+}
+
+}  // namespace
+
+void FilledBox(int left, int top, int right, int bottom, int fg, int bg, int style) {
+  FrameChars f = FrameFor(style);
+  Attr a = MakeAttr(fg, bg);
+  for (int row = top; row <= bottom; ++row) {
+    for (int col = left; col <= right; ++col) {
+      unsigned char ch = ' ';
+      bool isTop = row == top, isBottom = row == bottom;
+      bool isLeft = col == left, isRight = col == right;
+      if (isTop && isLeft) ch = f.tl;
+      else if (isTop && isRight) ch = f.tr;
+      else if (isBottom && isLeft) ch = f.bl;
+      else if (isBottom && isRight) ch = f.br;
+      else if (isTop || isBottom) ch = f.top;
+      else if (isLeft || isRight) ch = f.side;
+      Put(col, row, ch, a);
+    }
+  }
+}
+
+void ExplodingFilledBox(int left, int top, int right, int bottom, int fg, int bg, int style) {
+  // Grow from the centre in a few frames; each frame reaches the terminal on
+  // its own so the growth is seen, and the last is the box itself.
+  constexpr int kFrames = 6;
+  int cc = (left + right) / 2, cr = (top + bottom) / 2;
+  for (int i = 1; i < kFrames; ++i) {
+    int l = cc - (cc - left) * i / kFrames, r = cc + (right - cc) * i / kFrames;
+    int t = cr - (cr - top) * i / kFrames, b = cr + (bottom - cr) * i / kFrames;
+    if (r - l < 1 || b - t < 1) continue;
+    FilledBox(l, t, r, b, fg, bg, style);
+    Flush();
+    P().FramePause();
+  }
+  FilledBox(left, top, right, bottom, fg, bg, style);
+  Flush();
+}
+
+void OpenWindow(int left, int top, int right, int bottom, int fg, int bg, int style) {
+  OpenAny(left, top, right, bottom, fg, bg, style, false);
+}
+
+void OpenExplodingWindow(int left, int top, int right, int bottom, int fg, int bg, int style) {
+  OpenAny(left, top, right, bottom, fg, bg, style, true);
+}
+
+void CloseWindow() {
+  if (g_windows.empty()) return;
+  SavedWindow w = std::move(g_windows.back());
+  g_windows.pop_back();
+  Screen& s = TheScreen();
+  size_t i = 0;
+  for (int row = w.top; row <= w.bottom; ++row)
+    for (int col = w.left; col <= w.right; ++col, ++i)
+      if (s.OnScreen(col, row)) s.At(col, row) = w.cells[i];
+  s.cursorCol = w.cursorCol;
+  s.cursorRow = w.cursorRow;
+  s.cursorVisible = w.cursorVisible;
+}
+
+int OpenWindowCount() { return static_cast<int>(g_windows.size()); }
+
+void ResetToolkit() { g_windows.clear(); }
+
+void HorizontalLine(int fromCol, int toCol, int row, int fg, int bg, unsigned char ch) {
+  Attr a = MakeAttr(fg, bg);
+  int n = std::abs(toCol - fromCol) + 1;
+  for (int i = 0; i < n; ++i) Put(fromCol + i, row, ch, a);
+}
+
+void WriteAt(int col, int row, int fg, int bg, std::string_view cp437) {
+  Attr a = MakeAttr(fg, bg);
+  std::string_view text = cp437.substr(0, std::min<size_t>(cp437.size(), kColumns));
+  for (size_t i = 0; i < text.size(); ++i) {
+    int c = col + static_cast<int>(i);
+    if (c > kColumns) break;
+    Put(c, row, static_cast<unsigned char>(text[i]), a);
+  }
+}
+
+void WriteCentred(int row, int fg, int bg, std::string_view cp437) {
+  int len = static_cast<int>(std::min<size_t>(cp437.size(), kColumns));
+  WriteAt(std::max(1, 40 - len / 2), row, fg, bg, cp437);
+}
+
+void WriteBetween(int left, int right, int row, int fg, int bg, std::string_view cp437) {
+  int len = static_cast<int>(cp437.size());
+  int width = right - left + 1;
+  int col = len < width ? left + (width - len) / 2 : left;
+  WriteAt(std::max(1, col), row, fg, bg, cp437);
+}
+
+void HideCursor() { TheScreen().cursorVisible = false; }
+void ShowCursor() { TheScreen().cursorVisible = true; }
+
+std::string UpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+void WaitForKey(int ms) {
+  P().ScreenCheckpoint(TheScreen());
+  Flush();
+  for (int waited = 0; waited < ms; waited += 100) {
+    P().Wait(100);
+    if (P().KeyWaiting()) {
+      P().ReadKey();
+      return;
+    }
+  }
+}

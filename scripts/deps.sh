@@ -1,0 +1,27 @@
+#!/bin/sh
+# Installs what building and testing TarnWick needs, when it is missing.
+set -e
+need=""
+command -v c++ >/dev/null 2>&1 || need="$need g++"
+command -v cmake >/dev/null 2>&1 || need="$need cmake"
+command -v ninja >/dev/null 2>&1 || need="$need ninja-build"
+command -v pkg-config >/dev/null 2>&1 || need="$need pkg-config"
+[ -f /usr/include/term.h ] || need="$need libncurses-dev"
+if [ "${1:-}" = "--tests" ]; then
+  [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
+  [ -f /usr/include/vterm.h ] || need="$need libvterm-dev"
+  command -v tmux >/dev/null 2>&1 || need="$need tmux"
+  command -v man >/dev/null 2>&1 || need="$need man-db"
+  command -v faketime >/dev/null 2>&1 || need="$need faketime"
+  command -v clang++ >/dev/null 2>&1 || need="$need clang"
+  [ -d /usr/lib/llvm-14/lib/clang ] && ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need="$need libclang-rt-14-dev"
+  command -v valgrind >/dev/null 2>&1 || need="$need valgrind"
+  [ -x /usr/bin/time ] || need="$need time"
+fi
+if [ -n "$need" ]; then
+  echo "Installing:$need" >&2
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $need >/dev/null
+fi
