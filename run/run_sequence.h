@@ -1,0 +1,15 @@
+// The run sequence: the phases of one start, in their fixed order.
+#pragma once
+#include <string>
+#include <vector>
+
+// Runs the program on the installed platform with these parameters and gives
+// the exit code. Every end passes here.
+int RunTarnWick(const std::vector<std::string>& params);
+
+// The error-exit form of codes 2-5: line2 empty for codes 2 and 3.
+[[noreturn]] void ErrorExit(int code, const std::string& line1, const std::string& line2);
+// The fatal-error report of a configuration file that cannot be read: exit 6.
+[[noreturn]] void FatalError(const std::string& reason);
+// The run message before the task runner.
+void RunMessage();

@@ -1,0 +1,65 @@
+// The run state: everything the phases of a run hand over to each other.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/lock.h"
+#include "platform/platform.h"
+
+struct TodayTexts {
+  std::string DayName, YearText, MonthText, DayText;
+};
+
+struct RunState {
+  // Start-up steps.
+  DosDate Today;
+  TodayTexts TodayText;
+  std::string DosName;  // the system's name, shown where DOS stood
+  int DosMajor = 0;
+  int DosMinor = 0;
+
+  // Command line.
+  std::string ArgSlots[4];
+  int ParamCount = 0;
+  bool ExplodingWindows = true;
+  bool UserConfigGiven = false;
+
+  // Configuration file.
+  std::string ConfigPath;   // as typed, or as found (spelt as on disk)
+  std::string ConfigDir, ConfigName, ConfigExt;
+  int ConfigFile = -1;      // the open descriptor
+  unsigned long long ConfigDev = 0, ConfigIno = 0;  // the file that was trusted
+  std::string ConfigBuffer;  // read-ahead of the line reader
+  size_t ConfigBufferPos = 0;
+  bool ConfigEof = false;    // no more data, or a Ctrl-Z met
+  std::string ConfigLine;
+  std::string Description;   // code page 437
+  bool DescriptionFound = false;
+  bool AskFlag = false;
+  bool AllPauseFlag = false;
+  bool AllNoClearFlag = false;
+  RunLock Lock;
+
+  // Datestamp.
+  DosDate StampDate;
+  std::string StampYearText, StampMonthText, StampDayText;
+  bool StampUpdateFailed = false;
+
+  // Ask menu.
+  int MenuChoice = 0;
+  int MenuEscaped = 0;
+
+  // Task runner.
+  int TaskNumber = 0;
+  int NotRunCount = 0;
+  bool TasksSkipped = false;
+  bool AbortRequested = false;
+  bool PauseAfterTask = false;
+  bool ClearBeforeTask = true;
+
+  int ExitCode = 0;
+};
+
+extern RunState State;
+// A fresh state for a new run (closes a file left open by an earlier one).
+void ResetRunState();

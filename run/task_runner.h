@@ -1,0 +1,14 @@
+// The task runner: the day's task lines through the command processor.
+#pragma once
+#include <string>
+
+enum class LineKind { Empty, Comment, Pause, NoClear, Task };
+// Classifies an upper-cased body line.
+LineKind ClassifyLine(const std::string& upper);
+
+[[noreturn]] void RunTasks();
+bool CommandProcessorCheck();
+void RunTask();
+void RunningTaskBox();
+void PausePrompt();
+[[noreturn]] void RunSummary();
