@@ -1,0 +1,81 @@
+// The system's version and the local clock.
+#include <time.h>
+
+#include <cctype>
+
+#include "platform/dos.h"
+
+namespace {
+
+// Reads a run of decimal digits at *pos; false when there is none or it is
+// too long to be a version number.
+bool ReadNumber(const std::string& text, size_t* pos, int* value) {
+  size_t start = *pos;
+  int n = 0;
+  while (*pos < text.size() && std::isdigit(static_cast<unsigned char>(text[*pos]))) {
+    if (*pos - start >= 9) return false;
+    n = n * 10 + (text[*pos] - '0');
+    ++*pos;
+  }
+  if (*pos == start) return false;
+  *value = n;
+  return true;
+}
+
+void FromTm(const struct tm& tm, long nanoseconds, DosDate* date, DosTime* time) {
+  if (date) {
+    date->Year = static_cast<uint16_t>(tm.tm_year + 1900);
+    date->Month = static_cast<uint16_t>(tm.tm_mon + 1);
+    date->Day = static_cast<uint16_t>(tm.tm_mday);
+    date->DayOfWeek = static_cast<uint16_t>(tm.tm_wday);
+  }
+  if (time) {
+    time->Hour = static_cast<uint16_t>(tm.tm_hour);
+    time->Minute = static_cast<uint16_t>(tm.tm_min);
+    // A leap second reads as the last second of the minute.
+    time->Second = static_cast<uint16_t>(tm.tm_sec > 59 ? 59 : tm.tm_sec);
+    time->Hundredths = static_cast<uint16_t>(nanoseconds / 10000000L);
+  }
+}
+
+}  // namespace
+
+DosVersion VersionFrom(const std::string& sysname, const std::string& release) {
+  DosVersion v;
+  v.system = sysname;
+  size_t pos = 0;
+  int major = 0, minor = 0;
+  if (!ReadNumber(release, &pos, &major)) return v;
+  // "6" alone is version 6.0; "6.x" or "6.1junk" keeps what can be read.
+  if (pos < release.size() && release[pos] == '.') {
+    ++pos;
+    if (!ReadNumber(release, &pos, &minor)) minor = 0;
+  }
+  v.major = major;
+  v.minor = minor;
+  return v;
+}
+
+void LocalNow(DosDate* date, DosTime* time) {
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  struct tm tm {};
+  if (!localtime_r(&now.tv_sec, &tm)) {
+    if (date) *date = DosDate{};
+    if (time) *time = DosTime{};
+    return;
+  }
+  FromTm(tm, now.tv_nsec, date, time);
+}
+
+DosDate LocalToday() {
+  DosDate date;
+  LocalNow(&date, nullptr);
+  return date;
+}
+
+DosTime LocalTimeOfDay() {
+  DosTime time;
+  LocalNow(nullptr, &time);
+  return time;
+}

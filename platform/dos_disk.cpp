@@ -1,0 +1,99 @@
+// Free and total bytes of a file system, and where it is mounted.
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/dos.h"
+
+namespace {
+
+int64_t Bytes(uint64_t blocks, uint64_t blockSize) {
+  if (blockSize != 0 && blocks > static_cast<uint64_t>(INT64_MAX) / blockSize) return INT64_MAX;
+  return static_cast<int64_t>(blocks * blockSize);
+}
+
+// The kernel writes blanks, tabs, newlines and backslashes in mount points
+// as three octal digits after a backslash ("\040").
+std::string Unescape(const std::string& field) {
+  std::string out;
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size()) {
+      bool octal = true;
+      for (size_t k = 1; k <= 3; ++k)
+        if (field[i + k] < '0' || field[i + k] > '7') octal = false;
+      if (octal) {
+        out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+        i += 3;
+        continue;
+      }
+    }
+    out += field[i];
+  }
+  return out;
+}
+
+// True when mount is path itself or a directory above it, by whole names
+// ("/home" holds "/home/me", not "/homework").
+bool HoldsPath(const std::string& mount, const std::string& path) {
+  if (mount == "/") return !path.empty() && path[0] == '/';
+  if (path.compare(0, mount.size(), mount) != 0) return false;
+  return path.size() == mount.size() || path[mount.size()] == '/';
+}
+
+std::string RealPath(const std::string& dir) {
+  char* resolved = realpath(dir.c_str(), nullptr);
+  if (!resolved) return "";
+  std::string out(resolved);
+  free(resolved);
+  return out;
+}
+
+}  // namespace
+
+void DiskFigures(const std::string& dir, int64_t* freeBytes, int64_t* totalBytes) {
+  struct statvfs fs {};
+  if (statvfs(dir.c_str(), &fs) != 0) {
+    *freeBytes = -1;
+    *totalBytes = -1;
+    return;
+  }
+  *freeBytes = Bytes(fs.f_bavail, fs.f_frsize);
+  *totalBytes = Bytes(fs.f_blocks, fs.f_frsize);
+}
+
+std::string MountPointOf(const std::string& dir) {
+  struct stat st {};
+  if (stat(dir.c_str(), &st) != 0) return "/";
+  std::string path = RealPath(dir);
+  if (path.empty()) return "/";
+
+  std::ifstream info("/proc/self/mountinfo");
+  if (!info) return "/";
+  // The longest mount of the same device that holds the path; on file
+  // systems whose devices do not match their mount entries (btrfs
+  // subvolumes), the longest mount that holds the path at all.
+  std::string best, bestAnyDevice;
+  std::string line;
+  while (std::getline(info, line)) {
+    std::istringstream fields(line);
+    std::string id, parent, device, root, mountPoint;
+    if (!(fields >> id >> parent >> device >> root >> mountPoint)) continue;
+    unsigned maj = 0, min = 0;
+    if (std::sscanf(device.c_str(), "%u:%u", &maj, &min) != 2) continue;
+    mountPoint = Unescape(mountPoint);
+    if (!HoldsPath(mountPoint, path)) continue;
+    if (mountPoint.size() > bestAnyDevice.size()) bestAnyDevice = mountPoint;
+    if (maj == major(st.st_dev) && min == minor(st.st_dev) && mountPoint.size() > best.size())
+      best = mountPoint;
+  }
+  if (!best.empty()) return best;
+  if (!bestAnyDevice.empty()) return bestAnyDevice;
+  return "/";
+}

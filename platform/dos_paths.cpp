@@ -1,0 +1,92 @@
+// File search along a directory list, file-spec expansion and splitting.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/dos.h"
+
+bool IsFoundFile(const std::string& path) {
+  if (path.empty()) return false;
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string SearchCandidate(const std::string& entry, const std::string& name) {
+  if (entry.empty()) return name;
+  if (entry.back() == '/') return entry + name;
+  return entry + "/" + name;
+}
+
+std::string SearchFile(const std::string& name, const std::string& dirList) {
+  if (name.empty()) return "";
+  if (IsFoundFile(name)) return name;
+  // An absolute name names one file only; putting a directory in front of it
+  // would find another one.
+  if (name[0] == '/') return "";
+  size_t start = 0;
+  while (true) {
+    size_t end = dirList.find(':', start);
+    std::string entry = dirList.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string candidate = SearchCandidate(entry, name);
+    if (IsFoundFile(candidate)) return candidate;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return "";
+}
+
+// Resolved by the text alone: symbolic links are not followed, and ".." at
+// the root stays at the root.
+std::string ExpandFileSpec(const std::string& spec, const std::string& cwd) {
+  std::string base = cwd.empty() || cwd[0] != '/' ? "/" + cwd : cwd;
+  std::string full = !spec.empty() && spec[0] == '/' ? spec : base + "/" + spec;
+  std::vector<std::string> names;
+  size_t start = 0;
+  while (start <= full.size()) {
+    size_t end = full.find('/', start);
+    if (end == std::string::npos) end = full.size();
+    std::string part = full.substr(start, end - start);
+    if (part == "..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!part.empty() && part != ".") {
+      names.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string out;
+  for (const std::string& part : names) out += "/" + part;
+  bool trailingSlash = spec.empty() || spec.back() == '/';
+  if (out.empty() || trailingSlash) out += "/";
+  return out;
+}
+
+PathParts SplitPath(const std::string& path) {
+  PathParts parts;
+  size_t slash = path.rfind('/');
+  size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  parts.dir = path.substr(0, nameStart);
+  size_t dot = path.find('.', nameStart);
+  if (dot == std::string::npos) {
+    parts.name = path.substr(nameStart);
+  } else {
+    parts.name = path.substr(nameStart, dot - nameStart);
+    parts.ext = path.substr(dot);
+  }
+  return parts;
+}
+
+std::string WorkingDirectory() {
+  std::vector<char> buffer(4096);
+  while (true) {
+    if (getcwd(buffer.data(), buffer.size())) {
+      std::string dir(buffer.data());
+      // A directory outside the process's root reads as "(unreachable)...".
+      if (!dir.empty() && dir[0] == '/') return dir;
+      return "/";
+    }
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return "/";
+    buffer.resize(buffer.size() * 2);
+  }
+}
