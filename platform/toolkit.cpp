@@ -39,11 +39,14 @@ FrameChars FrameFor(int style) {
   }
 }
 
+// A text colour of 16 + n is colour n blinking, as on the console.
 Attr MakeAttr(int fg, int bg) {
   Attr a;
-  a.fg = static_cast<uint8_t>(((fg % 16) + 16) % 16);
-  a.bg = static_cast<uint8_t>(((bg % 8) + 8) % 8);
-  a.blink = false;
+  if (fg < 0) fg = 0;
+  if (bg < 0) bg = 0;
+  a.fg = static_cast<uint8_t>(fg % 16);
+  a.bg = static_cast<uint8_t>(bg % 8);
+  a.blink = fg >= 16;
   return a;
 }
 
