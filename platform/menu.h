@@ -2,6 +2,9 @@
 #pragma once
 #include <string>
 
+// Called for every key the menu reads, with the key, the highlighted topic
+// and a code that is 0 on the way in. A hook that sets the code to anything
+// else has taken the key: the menu then does nothing with it.
 using MenuHelpHook = void (*)(int key, int topic, int& code);
 
 struct MenuRecord {
@@ -26,6 +29,25 @@ struct MenuRecord {
 
 // The toolkit's initial values.
 MenuRecord InitialMenuRecord();
+
 // Shows the menu with topic `choice` highlighted; on return choice is the
-// topic chosen and escapeCode 0, or escapeCode 1 when left with Escape.
+// topic chosen and escapeCode 0, or escapeCode 1 when left with Escape (or
+// the right button, or the end of the input), choice then the topic that was
+// highlighted. With remove the menu is drawn in a pop-up window that is
+// closed again before the return; without it the menu stays on the screen.
+//
+// Placement. Each topic is shown as its number (right-aligned to the widest
+// number), a blank and its text when topics are numbered, and every topic is
+// padded with blanks to the longest: that is the highlight bar. A topic
+// takes the pointer column (the ► of the highlighted one) and its bar;
+// topicsPerRow topics share a row, one blank apart. The box is
+//   frame column, margin, the widest of title / footnote / topic rows,
+//   margin, frame column
+// wide; the topic rows are centred in that space when the title or footnote
+// is wider. With left column 0 the box starts at column 40 - width div 2
+// (the rule of WriteCentred). From the top row down: the top row (a ▀ line
+// when the frame is blank), the title and the footnote, each on a row of its
+// own when not empty, then, when either is there, a ─ line; one blank row,
+// the topic rows, one blank row, the bottom row. Title and footnote are
+// centred in the box.
 void ShowMenu(MenuRecord& menu, bool remove, int& choice, int& escapeCode);
