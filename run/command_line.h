@@ -11,6 +11,7 @@ struct CommandLine {
   std::string configPath;      // parameter 1 as typed, in FileMode
   bool userConfigGiven = false;
   bool explodingWindows = true;
+  int paramCount = 0;          // every parameter, the fifth and later too
 };
 
 // Pure: decides the command line from the parameters.

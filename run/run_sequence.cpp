@@ -1,10 +1,166 @@
-// Placeholder until built.
+// The top level of a start: the phases in their fixed order, the date
+// decision, and the shapes of the error exits. Every end of the program comes
+// back here as a ProgramEnd, so the terminal is always left the same way.
 #include "run/run_sequence.h"
 
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
 #include "platform/platform.h"
+#include "platform/screen.h"
+#include "platform/toolkit.h"
+#include "platform/video.h"
+#include "run/command_line.h"
+#include "run/config_file.h"
+#include "run/datestamp.h"
 #include "run/run_state.h"
+#include "run/task_runner.h"
+#include "screens/ask_menu.h"
+#include "screens/startup_screen.h"
+#include "stopwatch/stopwatch.h"
 
-int RunTarnWick(const std::vector<std::string>&) { return 0; }
-void ErrorExit(int code, const std::string&, const std::string&) { EndProgram(code); }
-void FatalError(const std::string&) { EndProgram(6); }
-void RunMessage() {}
+namespace {
+
+const char* const kDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+
+std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+// The console and screen as they are found: the terminal's own colours.
+void SetUpScreen() {
+  ResetScreen(P().Rows());
+  Screen& s = TheScreen();
+  s.startup = Attr{};
+  s.console = Attr{};
+  s.videoMode = (DetectAdapter() == 0 ? 7 : 3) + (s.rows > 25 ? 256 : 0);
+}
+
+// Phase 1. Ctrl-Break needs nothing here: the terminal's raw mode has no
+// signal keys.
+void StartUpSteps() {
+  StartClock(1);
+  DosVersion v = VersionFrom(P().SystemName(), P().SystemRelease());
+  State.DosName = v.system;
+  State.DosMajor = v.major;
+  State.DosMinor = v.minor;
+  State.Today = P().Today();  // read once: a run past midnight keeps its day
+  State.TodayText.DayName = kDayNames[State.Today.DayOfWeek % 7];
+  State.TodayText.YearText = TwoDigits(State.Today.Year);
+  State.TodayText.MonthText = TwoDigits(State.Today.Month);
+  State.TodayText.DayText = TwoDigits(State.Today.Day);
+}
+
+// Phase 9 when the tasks are due.
+void DuePath() {
+  DateLines();
+  DescriptionWindow();
+  if (State.AskFlag) AskMenu();
+  if (State.MenuChoice != 2) UpdateDatestamp(28);
+}
+
+// Phase 9 with "/R" on a day already marked: nothing is asked, nothing written.
+void ReRunPath() {
+  HideCursor();
+  SetTextColour(14);
+  DateLines();
+  DescriptionWindow();
+  ReRunNotice();
+  ShowCursor();
+}
+
+void Phases(const std::vector<std::string>& params) {
+  StartUpSteps();
+  StartupScreen();
+  ReadCommandLine(params);
+  DiskLineOrStamp();
+  LocateConfigFile();
+  OpenConfigFile();
+  // The stamp is read only under the lock, so a start that had to wait sees
+  // the day the other one marked.
+  TakeRunLock();
+  ReadDatestamp();
+  if (!TasksDue() && !HasSwitch("/R")) {
+    SetTextColour(14);
+    LineBreak();
+    DateLines();
+    AlreadyRunBanner();
+  }
+  HeaderScan();
+  SetTextColour(14);
+  LineBreak();
+  if (TasksDue())
+    DuePath();
+  else
+    ReRunPath();
+  // The stamp is written, or the run has decided not to write it.
+  ReleaseRunLock();
+  RunMessage();
+  RunTasks();
+}
+
+[[noreturn]] void ErrorForm(int code, bool dateHead, const std::string& line1, const std::string& line2) {
+  ShowCursor();
+  SetTextColour(14);
+  LineBreak();
+  if (dateHead) {
+    WriteText(DateHead() + " Cannot read configuration file!");
+    LineBreak();
+    LineBreak();
+    SetTextColour(15);
+  }
+  WriteChar(254);
+  WriteText(line1);
+  LineBreak();
+  if (!line2.empty()) {
+    WriteText(line2);
+    LineBreak();
+  }
+  LineBreak();
+  RestoreAttribute();
+  EndProgram(code);
+}
+
+}  // namespace
+
+int RunTarnWick(const std::vector<std::string>& params) {
+  SetUpScreen();
+  ResetToolkit();
+  ResetRunState();
+  StopwatchStartUp();
+  int code = 0;
+  try {
+    Phases(params);
+  } catch (const ProgramEnd& end) {
+    code = end.code;
+  }
+  // Every end: the lock given up, the user's colours, the cursor visible,
+  // and the last screen left as it is.
+  ReleaseRunLock();
+  State.ExitCode = code;
+  RestoreAttribute();
+  ShowCursor();
+  Flush();
+  return code;
+}
+
+void ErrorExit(int code, const std::string& line1, const std::string& line2) {
+  ErrorForm(code, code == 2 || code == 3, line1, line2);
+}
+
+void FatalError(const std::string& reason) {
+  std::string path = ExpandFileSpec(State.ConfigPath, P().CurrentDir());
+  ErrorForm(6, false, " Fatal error reading configuration file:  " + Cp437FromOutside(path),
+            "  " + Cp437FromOutside(reason));
+}
+
+void RunMessage() {
+  LineBreak();
+  SetTextColour(11);
+  if (State.MenuChoice == 2)
+    WriteText("Batch Running TarnWick Tasks (Datestamp not updated) ...");
+  else if (State.StampUpdateFailed)
+    WriteText("Executing TarnWick Tasks (Datestamp not updated) ...");
+  else
+    WriteText("Executing TarnWick Tasks (Datestamp updated) ...");
+  Flush();
+  P().Wait(2000);
+}

@@ -1,13 +1,108 @@
-// Placeholder until built.
+// The screen routines several screens share: the 12-hour clock, the clock
+// stamp, the five-line banners, the wipe of a search message, the help window
+// and the rule that decides whether windows grow or pop up.
 #include "screens/presentation.h"
 
+#include "platform/console.h"
 #include "platform/platform.h"
+#include "platform/toolkit.h"
 #include "run/run_state.h"
 
-std::string TimeOfDayText() { return ""; }
-void ShowClockStamp(int, int) {}
-void ShowBanner(int, const std::string&, const std::string&) {}
-void WipeLine(int) {}
-void HelpWindow(const std::string&, const std::string&, const std::string&, const std::string&) {}
-void OpenWindowByMode(int, int, int, int, int, int, int) {}
-void FilledBoxByMode(int, int, int, int, int, int, int) {}
+std::string TimeOfDayText() {
+  DosTime now = P().TimeOfDay();
+  // The suffix is decided on the 24-hour value, before the hour is folded.
+  const char* suffix = now.Hour < 12 ? "am" : "pm";
+  int hour = now.Hour % 12;
+  if (hour == 0) hour = 12;
+  std::string minute = std::to_string(now.Minute);
+  if (now.Minute < 10) minute = "0" + minute;
+  return std::to_string(hour) + ":" + minute + " " + suffix;
+}
+
+void ShowClockStamp(int col, int row) {
+  MoveCursor(col, row);
+  SetBackground(2);
+  SetTextColour(11);
+  WriteText(" " + TimeOfDayText() + " ");
+  LineBreak();
+  RestoreAttribute();
+}
+
+namespace {
+
+// A rule is drawn one character at a time, each reaching the screen at once.
+void Rule(int width, unsigned char ch) {
+  SetTextColour(11);
+  for (int i = 0; i < width; ++i) {
+    WriteChar(ch);
+    Flush();
+  }
+  LineBreak();
+}
+
+void ArrowLine(const std::string& text) {
+  SetTextColour(13);
+  WriteChar(16);
+  WriteText(text);
+  WriteChar(17);
+  LineBreak();
+}
+
+}  // namespace
+
+void ShowBanner(int width, const std::string& line1, const std::string& line2) {
+  Rule(width, 205);
+  ArrowLine(line1);
+  Rule(width, 196);
+  ArrowLine(line2);
+  Rule(width, 205);
+  RestoreAttribute();
+  LineBreak();
+  Flush();
+}
+
+void WipeLine(int count) {
+  for (int i = 0; i < count; ++i) {
+    WriteChar(8);
+    Flush();
+    WriteChar(' ');
+    Flush();
+    WriteChar(8);
+    Flush();
+    P().Wait(5);
+  }
+  // Whatever row the message was on, later output starts at (1, 9).
+  HideCursor();
+  MoveCursor(1, 9);
+  ShowCursor();
+}
+
+void HelpWindow(const std::string& title, const std::string& line1, const std::string& line2,
+                const std::string& line3) {
+  constexpr int kFg = 14, kBg = 5;
+  OpenWindowByMode(20, 15, 60, 24, kFg, kBg, 4);
+  WriteBetween(20, 60, 15, kFg, kBg, "\xB5 H E L P \xC6");
+  WriteBetween(20, 60, 17, kFg, kBg, title);
+  WriteAt(22, 19, kFg, kBg, line1);
+  WriteAt(22, 20, kFg, kBg, line2);
+  WriteAt(22, 21, kFg, kBg, line3);
+  WriteBetween(20, 60, 24, kFg, kBg, "\xB5 Press Any Key ... \xC6");
+  // The key that ends the wait is read here, so the menu below never sees it.
+  WaitForKey(30000);
+  CloseWindow();
+  Flush();
+}
+
+void OpenWindowByMode(int left, int top, int right, int bottom, int fg, int bg, int style) {
+  if (State.ExplodingWindows)
+    OpenExplodingWindow(left, top, right, bottom, fg, bg, style);
+  else
+    OpenWindow(left, top, right, bottom, fg, bg, style);
+}
+
+void FilledBoxByMode(int left, int top, int right, int bottom, int fg, int bg, int style) {
+  if (State.ExplodingWindows)
+    ExplodingFilledBox(left, top, right, bottom, fg, bg, style);
+  else
+    FilledBox(left, top, right, bottom, fg, bg, style);
+}

@@ -1,10 +1,110 @@
-// Placeholder until built.
+// The start-up screen: the title box with the system line, drawn before the
+// command line is read, then the disk line (or only the clock stamp).
 #include "screens/startup_screen.h"
 
-#include "platform/platform.h"
-#include "run/run_state.h"
+#include <string>
 
-void StartupScreen() {}
-void DiskLineOrStamp() {}
-std::string GroupThousands(const std::string& d) { return d; }
-std::string AdapterName(int) { return "Unknown"; }
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/platform.h"
+#include "platform/screen.h"
+#include "platform/toolkit.h"
+#include "platform/video.h"
+#include "run/command_line.h"
+#include "run/run_state.h"
+#include "screens/presentation.h"
+
+namespace {
+
+// The border of the title box between its corners: columns 2 to 79. A text
+// centred on column 40 stays inside them up to this length.
+constexpr size_t kDiskLineMax = 77;
+
+std::string DiskLine(const std::string& mount, const std::string& freeText,
+                     const std::string& totalText) {
+  return "\xB5 Free bytes (" + mount + ") = " + freeText + " \x04 Total bytes (" + mount + ") = " +
+         totalText + " \xC6";
+}
+
+// "/home/me/data" gives "data"; "/" stays "/".
+std::string LastName(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  size_t slash = p.rfind('/');
+  if (slash == std::string::npos || slash + 1 >= p.size()) return p;
+  return p.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string AdapterName(int adapterClass) {
+  switch (adapterClass) {
+    case 0: return "a MONO";
+    case 1: return "a CGA";
+    case 2: return "an EGA";
+    case 3: return "a MCGA";
+    case 4: return "a VGA";
+    default: return "Unknown";
+  }
+}
+
+std::string GroupThousands(const std::string& digits) {
+  std::string result;
+  int p = static_cast<int>(digits.size());
+  while (p > 0) {
+    if (p > 3)
+      result = "," + digits.substr(p - 3, 3) + result;
+    else
+      result = digits.substr(0, p) + result;
+    p -= 3;
+  }
+  return result;
+}
+
+void StartupScreen() {
+  RestoreAttribute();
+  ClearScreen();
+  HideCursor();
+  FilledBox(1, 1, 80, 7, 15, 1, 2);
+  WriteCentred(3, 11, 1, "TarnWick v3.14 - Daily Task Execution Control");
+  WriteCentred(4, 11, 1, "Copyright (c) 1990 TarnWick Software.  All rights reserved.");
+  WriteCentred(5, 11, 1, "Compilation Date:  02-11-90");
+  HorizontalLine(1, 80, 8, 6, 0, 177);
+
+  std::string adapter = AdapterName(DetectAdapter());
+  MoveCursor(12, 1);
+  SetBackground(10);
+  SetTextColour(15);
+  std::string line = " Running under " + Cp437FromOutside(State.DosName) + " " +
+                     std::to_string(State.DosMajor) + "." + std::to_string(State.DosMinor) +
+                     " on " + adapter + " Monitor in Video Mode " +
+                     std::to_string(StartVideoMode()) + " ";
+  // A long system name must not run on into the box: the line ends on row 1.
+  constexpr size_t kRoom = kColumns - 12;
+  if (line.size() > kRoom) line.resize(kRoom);
+  WriteText(line);
+  LineBreak();
+  RestoreAttribute();
+}
+
+void DiskLineOrStamp() {
+  if (HasSwitch("/D")) {
+    // No disk figures are asked for at all: no drive access, no delay.
+    ShowClockStamp(37, 7);
+    MoveCursor(1, 9);
+  } else {
+    std::string mount = Cp437FromOutside(P().MountPoint());
+    ShowClockStamp(37, 8);  // before the figures, which may take a moment
+    std::string freeText = GroupThousands(std::to_string(P().FreeBytes()));
+    std::string totalText = GroupThousands(std::to_string(P().TotalBytes()));
+    std::string line = DiskLine(mount, freeText, totalText);
+    if (line.size() > kDiskLineMax) {
+      line = DiskLine(LastName(mount), freeText, totalText);
+      if (line.size() > kDiskLineMax) line.resize(kDiskLineMax);
+    }
+    WriteCentred(7, 15, 1, line);
+    MoveCursor(1, 9);
+  }
+  ShowCursor();
+  Flush();
+}
