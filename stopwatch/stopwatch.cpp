@@ -1,20 +1,230 @@
-// Placeholder until built.
+// The stopwatch: 256 numbered clocks. Clock 0 belongs to the module and holds
+// the moment of its start-up; clocks 1 to 255 are for the program.
 #include "stopwatch/stopwatch.h"
 
-#include "platform/platform.h"
-#include "run/run_state.h"
+#include <cstdio>
 
-namespace { ClockRecord g_clocks[256]; }
-void StopwatchStartUp() {}
-void StartClock(uint8_t) {}
-std::string StopClock(uint8_t) { return "00:00:00.00"; }
+#include "platform/platform.h"
+
+namespace {
+
+ClockRecord g_clocks[256];
+
+// Days of a common year before the first of each month.
+constexpr uint16_t kMonthStart[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+
+ClockDate ClockDateFrom(const DosDate& d) { return ClockDate{d.Year, d.Month, d.Day, d.DayOfWeek}; }
+ClockTime ClockTimeFrom(const DosTime& t) { return ClockTime{t.Hour, t.Minute, t.Second, t.Hundredths}; }
+
+// Each reading of the date and of the time of day is one service call, the
+// date first.
+void ReadNow(ClockDate* date, ClockTime* time) {
+  *date = ClockDateFrom(P().Today());
+  *time = ClockTimeFrom(P().TimeOfDay());
+}
+
+// Borrowing from the stop time and date, as a cascade upwards.
+void BorrowHour(ClockTime& t, ClockDate& d) {
+  if (t.Hour > 0) {
+    t.Hour--;
+  } else {
+    t.Hour = 23;
+    PrevDay(d);
+  }
+}
+
+void BorrowMinute(ClockTime& t, ClockDate& d) {
+  if (t.Minute > 0) {
+    t.Minute--;
+  } else {
+    t.Minute = 59;
+    BorrowHour(t, d);
+  }
+}
+
+void BorrowSecond(ClockTime& t, ClockDate& d) {
+  if (t.Second > 0) {
+    t.Second--;
+  } else {
+    t.Second = 59;
+    BorrowMinute(t, d);
+  }
+}
+
+}  // namespace
+
+void StopwatchStartUp() {
+  for (ClockRecord& c : g_clocks) c = ClockRecord{};
+  ReadNow(&g_clocks[0].StartDate, &g_clocks[0].StartTime);
+  g_clocks[0].Running = true;
+}
+
+void StartClock(uint8_t n) {
+  if (n == 0) return;
+  ClockRecord& c = g_clocks[n];
+  ReadNow(&c.StartDate, &c.StartTime);
+  c.Total = Duration{};
+  c.Running = true;
+}
+
+std::string StopClock(uint8_t n) {
+  ClockRecord& c = g_clocks[n];
+  if (n == 0 || !c.Running) return "Can't stop clock #0!";
+  ClockDate stopDate;
+  ClockTime stopTime;
+  ReadNow(&stopDate, &stopTime);
+  Duration measured = ElapsedBetween(c.StartDate, c.StartTime, stopDate, stopTime);
+  c.Total = AddDurations(measured, c.Total);
+  c.Running = false;
+  return FormatDuration(measured);
+}
+
 const ClockRecord& ClockAt(uint8_t n) { return g_clocks[n]; }
-bool IsLeapYear(uint16_t) { return false; }
-uint32_t DateKey(const ClockDate&) { return 0; }
-uint32_t TimeKey(const ClockTime&) { return 0; }
-bool SameDate(const ClockDate&, const ClockDate&) { return true; }
-void NextDay(ClockDate&) {}
-void PrevDay(ClockDate&) {}
-Duration ElapsedBetween(ClockDate, ClockTime, ClockDate, ClockTime) { return {}; }
-Duration AddDurations(const Duration& a, const Duration&) { return a; }
-std::string FormatDuration(const Duration&) { return ""; }
+
+bool IsLeapYear(uint16_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+uint32_t DateKey(const ClockDate& d) {
+  uint32_t key = uint32_t{d.Year} * 1000;
+  if (d.Month >= 1 && d.Month <= 12) key += kMonthStart[d.Month - 1];
+  if (IsLeapYear(d.Year) && d.Month > 2) key += 1;
+  return key + d.Day;
+}
+
+uint32_t TimeKey(const ClockTime& t) {
+  return uint32_t{t.Hour} * 1000000 + uint32_t{t.Minute} * 10000 + uint32_t{t.Second} * 100 + t.Hundredths;
+}
+
+bool SameDate(const ClockDate& a, const ClockDate& b) {
+  return a.Year == b.Year && a.Month == b.Month && a.Day == b.Day;
+}
+
+void NextDay(ClockDate& d) {
+  d.Day++;
+  switch (d.Month) {
+    case 1: case 3: case 5: case 7: case 8: case 10: case 12:
+      if (d.Day > 31) {
+        d.Day -= 31;
+        d.Month++;
+      }
+      break;
+    case 4: case 6: case 9: case 11:
+      if (d.Day > 30) {
+        d.Day -= 30;
+        d.Month++;
+      }
+      break;
+    case 2:
+      if (d.Day > 29) {
+        d.Day -= 29;
+        d.Month = 3;
+      } else if (d.Day == 29 && !IsLeapYear(d.Year)) {
+        d.Day -= 28;
+        d.Month = 3;
+      }
+      break;
+    default:
+      break;
+  }
+  while (d.Month > 12) {
+    d.Month -= 12;
+    d.Year++;
+  }
+  d.DayOfWeek = static_cast<uint16_t>((d.DayOfWeek + 1) % 7);
+}
+
+void PrevDay(ClockDate& d) {
+  if (d.Day != 1) {
+    d.Day--;
+  } else if (d.Month == 1) {
+    d.Year--;
+    d.Month = 12;
+    d.Day = 31;
+  } else if (d.Month > 1) {
+    d.Month--;
+    switch (d.Month) {
+      case 4: case 6: case 9: case 11:
+        d.Day = 30;
+        break;
+      case 2:
+        d.Day = IsLeapYear(d.Year) ? 29 : 28;
+        break;
+      default:
+        d.Day = 31;
+        break;
+    }
+  }
+  d.DayOfWeek = d.DayOfWeek == 0 ? 6 : static_cast<uint16_t>(d.DayOfWeek - 1);
+}
+
+Duration ElapsedBetween(ClockDate startDate, ClockTime startTime, ClockDate stopDate, ClockTime stopTime) {
+  Duration r;
+  // A stop that reads an earlier moment than the start means the date did
+  // not advance at midnight: the stop belongs to the next day.
+  if (DateKey(startDate) > DateKey(stopDate) ||
+      (SameDate(startDate, stopDate) && TimeKey(startTime) > TimeKey(stopTime))) {
+    NextDay(stopDate);
+  }
+  while (stopTime.Hundredths < startTime.Hundredths) {
+    stopTime.Hundredths += 100;
+    BorrowSecond(stopTime, stopDate);
+  }
+  r.Hundredths = static_cast<uint16_t>(stopTime.Hundredths - startTime.Hundredths);
+  while (stopTime.Second < startTime.Second) {
+    stopTime.Second += 60;
+    BorrowMinute(stopTime, stopDate);
+  }
+  r.Seconds = static_cast<uint16_t>(stopTime.Second - startTime.Second);
+  while (stopTime.Minute < startTime.Minute) {
+    stopTime.Minute += 60;
+    BorrowHour(stopTime, stopDate);
+  }
+  r.Minutes = static_cast<uint16_t>(stopTime.Minute - startTime.Minute);
+  while (stopTime.Hour < startTime.Hour) {
+    stopTime.Hour += 24;
+    PrevDay(stopDate);
+  }
+  r.Hours = uint32_t{stopTime.Hour} - startTime.Hour;
+  // Whole days. When the system date was set back while the clock ran, the
+  // stop date still lies before the start: no days are added then, so the
+  // walk ends and the result is the difference of the times of day alone.
+  const uint32_t k = DateKey(stopDate);
+  while (DateKey(startDate) < k) {
+    r.Hours += 24;
+    NextDay(startDate);
+  }
+  return r;
+}
+
+Duration AddDurations(const Duration& a, const Duration& b) {
+  Duration r;
+  r.Hours = a.Hours + b.Hours;
+  uint32_t minutes = uint32_t{a.Minutes} + b.Minutes;
+  uint32_t seconds = uint32_t{a.Seconds} + b.Seconds;
+  uint32_t hundredths = uint32_t{a.Hundredths} + b.Hundredths;
+  while (hundredths >= 100) {
+    hundredths -= 100;
+    seconds++;
+  }
+  while (seconds >= 60) {
+    seconds -= 60;
+    minutes++;
+  }
+  while (minutes >= 60) {
+    minutes -= 60;
+    r.Hours++;
+  }
+  r.Minutes = static_cast<uint16_t>(minutes);
+  r.Seconds = static_cast<uint16_t>(seconds);
+  r.Hundredths = static_cast<uint16_t>(hundredths);
+  return r;
+}
+
+std::string FormatDuration(const Duration& r) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%2u:%2u:%2u.%2u", static_cast<unsigned>(r.Hours), unsigned{r.Minutes},
+                unsigned{r.Seconds}, unsigned{r.Hundredths});
+  std::string text = buf;
+  for (char& c : text)
+    if (c == ' ') c = '0';
+  return text;
+}
