@@ -1,13 +1,137 @@
-// Placeholder until built.
+// The task runner: the rest of the configuration file, line by line, each
+// task line handed whole to the command processor.
 #include "run/task_runner.h"
 
+#include <string>
+
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
 #include "platform/platform.h"
+#include "platform/toolkit.h"
+#include "run/config_file.h"
+#include "run/run_sequence.h"
 #include "run/run_state.h"
 
-LineKind ClassifyLine(const std::string&) { return LineKind::Task; }
-void RunTasks() { EndProgram(0); }
-bool CommandProcessorCheck() { return true; }
-void RunTask() {}
-void RunningTaskBox() {}
-void PausePrompt() {}
-void RunSummary() { EndProgram(0); }
+namespace {
+
+constexpr int kTaskLimit = 999;
+
+struct ProcessorSearch {
+  std::string nameExt;  // the name and extension looked for
+  bool found = false;
+};
+
+// The command processor's file: tried bare in the current directory first,
+// then in its own directory. Only a file counts, never a directory.
+ProcessorSearch FindCommandProcessor() {
+  const std::string cwd = P().CurrentDir();
+  const std::string full = ExpandFileSpec(CommandProcessorPath(P().GetEnv("COMSPEC")), cwd);
+  const PathParts parts = SplitPath(full);
+  ProcessorSearch search;
+  search.nameExt = parts.name + parts.ext;
+  search.found = !search.nameExt.empty() &&
+                 (IsFoundFile(SearchCandidate(cwd, search.nameExt)) ||
+                  IsFoundFile(SearchCandidate(parts.dir, search.nameExt)));
+  return search;
+}
+
+[[noreturn]] void TooManyTasks() {
+  ShowCursor();
+  ErrorExit(4, " Too many tasks!  Limit is 999.  Try splitting",
+            "  up your tasks into several configuration files.");
+}
+
+[[noreturn]] void NoCommandProcessor(const std::string& nameExt) {
+  ShowCursor();
+  ErrorExit(5, " Command processor (" + Cp437FromOutside(UpperCase(nameExt)) + ") not found!  Cannot run task.",
+            "  Check COMSPEC variable for correct filespec of processor.");
+}
+
+// Once an abort was asked for, task lines are only counted, so the summary
+// can tell how many were not run; the count never takes the total past 999.
+void CountNotRun() {
+  State.TasksSkipped = true;
+  State.NotRunCount++;
+  if (State.TaskNumber + State.NotRunCount > kTaskLimit) State.NotRunCount = kTaskLimit - State.TaskNumber;
+}
+
+void StartTask() {
+  State.TaskNumber++;
+  if (State.TaskNumber > kTaskLimit) TooManyTasks();
+  if (State.AllNoClearFlag) State.ClearBeforeTask = false;
+  if (State.ClearBeforeTask) {
+    RunningTaskBox();
+  } else {
+    ShowCursor();
+  }
+  RunTask();
+  if (State.AllPauseFlag) State.PauseAfterTask = true;
+  if (State.PauseAfterTask) {
+    PausePrompt();
+    if (!State.AllPauseFlag) State.PauseAfterTask = false;
+  }
+  if (!State.AllNoClearFlag) State.ClearBeforeTask = true;
+}
+
+}  // namespace
+
+LineKind ClassifyLine(const std::string& upper) {
+  if (upper.empty()) return LineKind::Empty;
+  if (upper[0] == ';' || upper[0] == ' ') return LineKind::Comment;
+  if (upper == "*PAUSE*") return LineKind::Pause;
+  if (upper == "*NOCLEAR*") return LineKind::NoClear;
+  return LineKind::Task;
+}
+
+bool CommandProcessorCheck() { return FindCommandProcessor().found; }
+
+void RunTasks() {
+  State.TaskNumber = 0;
+  State.NotRunCount = 0;
+  State.TasksSkipped = false;
+  State.AbortRequested = false;
+  State.PauseAfterTask = false;
+  State.ClearBeforeTask = true;
+  ClearScreen();
+
+  while (true) {
+    // The end test comes first, so with no line left the command processor
+    // is never looked for; the check then comes before every read.
+    if (ConfigAtEnd()) RunSummary();
+    const ProcessorSearch processor = FindCommandProcessor();
+    if (!processor.found) NoCommandProcessor(processor.nameExt);
+    ReadConfigLine();
+    // The upper-cased copy only classifies: the task reaches the shell as written.
+    const LineKind kind = ClassifyLine(UpperCase(State.ConfigLine));
+
+    if (State.AbortRequested) {
+      if (kind == LineKind::Task) CountNotRun();
+      continue;
+    }
+    switch (kind) {
+      case LineKind::Empty:
+      case LineKind::Comment:
+        break;
+      case LineKind::Pause:
+        if (!State.AllPauseFlag) State.PauseAfterTask = true;
+        break;
+      case LineKind::NoClear:
+        if (!State.AllNoClearFlag) State.ClearBeforeTask = false;
+        break;
+      case LineKind::Task:
+        StartTask();
+        break;
+    }
+  }
+}
+
+void RunTask() {
+  // What the console shows so far must be on the terminal before the task
+  // writes to it.
+  Flush();
+  P().RunProgram(CommandProcessorPath(P().GetEnv("COMSPEC")), State.ConfigLine);
+  // The terminal's contents and cursor are the task's now.
+  MarkScreenForeign();
+  RestoreAttribute();
+}

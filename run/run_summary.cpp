@@ -1,0 +1,53 @@
+// The summary at the end of the file: tasks done, elapsed time, abort line.
+#include <string>
+
+#include "platform/console.h"
+#include "platform/platform.h"
+#include "platform/toolkit.h"
+#include "run/config_file.h"
+#include "run/run_state.h"
+#include "run/task_runner.h"
+#include "screens/presentation.h"
+#include "stopwatch/stopwatch.h"
+
+void RunSummary() {
+  HideCursor();
+  ClearScreen();
+  FilledBoxByMode(26, 10, 58, 15, 11, 1, 2);
+
+  SetBackground(1);
+  SetTextColour(28);
+  MoveCursor(30, 12);
+  WriteText(std::to_string(State.TaskNumber));
+  SetTextColour(7);
+  WriteText(" TarnWick Task(s) Done.");
+  LineBreak();
+  MoveCursor(30, 13);
+  WriteText("TarnWick v3.14 Finished!");
+  LineBreak();
+
+  // Clock 1 has run since the start-up steps: the whole program is timed.
+  MoveCursor(29, 10);
+  SetBackground(6);
+  SetTextColour(0);
+  WriteText(" Elapsed time: ");
+  SetTextColour(16);
+  WriteText(StopClock(1) + " ");
+  LineBreak();
+
+  SetTextColour(0);
+  if (State.TasksSkipped) {
+    MoveCursor(State.NotRunCount <= 9 ? 29 : 28, 15);
+    WriteText(" Abort! " + std::to_string(State.NotRunCount) + " task(s) not run. ");
+  } else {
+    MoveCursor(33, 15);
+    WriteText(" Tasks Completed! ");
+  }
+  LineBreak();
+
+  RestoreAttribute();
+  ShowCursor();
+  CloseConfigFile();
+  MoveCursor(1, 19);
+  EndProgram(0);
+}

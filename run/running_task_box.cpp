@@ -1,0 +1,67 @@
+// The numbered box shown before a task, and the prompt that may follow it.
+#include <string>
+
+#include "platform/console.h"
+#include "platform/platform.h"
+#include "platform/screen.h"
+#include "platform/toolkit.h"
+#include "run/run_state.h"
+#include "run/task_runner.h"
+
+namespace {
+
+void FrameRow(int row, unsigned char left, unsigned char fill, unsigned char right) {
+  MoveCursor(31, row);
+  WriteChar(left);
+  for (int i = 0; i < 19; i++) WriteChar(fill);
+  WriteChar(right);
+}
+
+}  // namespace
+
+void RunningTaskBox() {
+  ClearScreen();
+  SetBackground(12);  // shows as red
+  SetTextColour(15);
+  for (int row = 11; row <= 15; row++) {
+    MoveCursor(30, row);
+    WriteText(std::string(23, ' '));
+  }
+  FrameRow(11, 213, 205, 184);
+  for (int row = 12; row <= 14; row++) {
+    MoveCursor(31, row);
+    WriteChar(179);
+    MoveCursor(51, row);
+    WriteChar(179);
+  }
+  FrameRow(15, 212, 205, 190);
+  MoveCursor(State.TaskNumber <= 9 ? 34 : 33, 13);
+  HideCursor();
+  WriteText("Running Task #" + std::to_string(State.TaskNumber));
+  RestoreAttribute();
+  Flush();
+  P().Wait(2000);
+  ShowCursor();
+  ClearScreen();
+}
+
+void PausePrompt() {
+  HideCursor();
+  SetTextColour(10);
+  LineBreak();
+  WriteText("         TARNWICK:  Press <");
+  SetTextColour(28);
+  WriteText("any key");
+  SetTextColour(10);
+  WriteText("> to continue or <");
+  SetTextColour(28);
+  WriteText("ESC");
+  SetTextColour(10);
+  WriteText("> to abort . . .");
+  P().ScreenCheckpoint(TheScreen());
+  Flush();
+  // The end of input goes on as any other key would.
+  if (P().ReadKey().key == kKeyEscape) State.AbortRequested = true;
+  RestoreAttribute();
+  LineBreak();
+}
