@@ -1,0 +1,155 @@
+// Disk figures and the mount point of the file system holding a directory.
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/dos.h"
+
+namespace {
+
+bool Holds(const std::string& mount, const std::string& path) {
+  if (mount == "/") return true;
+  return path.compare(0, mount.size(), mount) == 0 && (path.size() == mount.size() || path[mount.size()] == '/');
+}
+
+std::string Real(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  std::string out = real ? real : "";
+  free(real);
+  return out;
+}
+
+std::string TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string dir = std::string(base && *base ? base : "/tmp") + "/dos_disk_XXXXXX";
+  if (!mkdtemp(dir.data())) return "";
+  return Real(dir);
+}
+
+TEST(DiskFigures, EqualStatvfsOfTheCurrentDirectory) {
+  // Others may write to this file system meanwhile: compare on a reading
+  // taken while the figures stood still.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    struct statvfs before {}, after {};
+    ASSERT_EQ(statvfs(".", &before), 0);
+    int64_t freeBytes = 0, totalBytes = 0;
+    DiskFigures(".", &freeBytes, &totalBytes);
+    ASSERT_EQ(statvfs(".", &after), 0);
+    if (before.f_bavail != after.f_bavail || before.f_blocks != after.f_blocks) continue;
+    EXPECT_EQ(freeBytes, static_cast<int64_t>(static_cast<uint64_t>(before.f_bavail) * before.f_frsize));
+    EXPECT_EQ(totalBytes, static_cast<int64_t>(static_cast<uint64_t>(before.f_blocks) * before.f_frsize));
+    EXPECT_GT(totalBytes, 0);
+    EXPECT_LE(freeBytes, totalBytes);
+    return;
+  }
+  FAIL() << "the file system never stood still";
+}
+
+TEST(DiskFigures, ANonexistentDirectoryGivesMinusOneForBoth) {
+  int64_t freeBytes = 7, totalBytes = 7;
+  DiskFigures("/nonexistent/tarnwick/dir", &freeBytes, &totalBytes);
+  EXPECT_EQ(freeBytes, -1);
+  EXPECT_EQ(totalBytes, -1);
+  freeBytes = totalBytes = 7;
+  DiskFigures("", &freeBytes, &totalBytes);
+  EXPECT_EQ(freeBytes, -1);
+  EXPECT_EQ(totalBytes, -1);
+}
+
+TEST(MountPointOf, KnownMountPoints) {
+  EXPECT_EQ(MountPointOf("/"), "/");
+  EXPECT_EQ(MountPointOf("/proc"), "/proc");
+  // A symbolic link into /proc is taken where it leads.
+  EXPECT_EQ(MountPointOf("/proc/self"), "/proc");
+  EXPECT_EQ(MountPointOf("/proc/self/fd"), "/proc");
+  EXPECT_EQ(MountPointOf("/nonexistent/tarnwick/dir"), "/");
+  EXPECT_EQ(MountPointOf(""), "/");
+}
+
+TEST(MountPointOf, ATmpfsAndTheTempDirectoryAreHeldByTheirMount) {
+  struct stat st {};
+  if (stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::string mount = MountPointOf("/dev/shm");
+    EXPECT_TRUE(Holds(mount, "/dev/shm")) << mount;
+    EXPECT_NE(mount, "/");
+  }
+  std::string dir = TempDir();
+  ASSERT_FALSE(dir.empty());
+  std::string mount = MountPointOf(dir);
+  EXPECT_TRUE(Holds(mount, dir)) << mount << " for " << dir;
+  // The same file system answers for the directory and for a relative name.
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  EXPECT_EQ(MountPointOf("."), mount);
+  ASSERT_EQ(chdir(old), 0);
+  rmdir(dir.c_str());
+}
+
+// In a mount namespace of its own (so nothing leaks to the host), a child
+// mounts a tmpfs on a directory whose name the kernel escapes, and binds a
+// directory of the same device elsewhere; it sends back what MountPointOf
+// and DiskFigures say, one line each.
+TEST(MountPointOf, EscapedNamesAndTheLongestMountOfTheDevice) {
+  std::string dir = TempDir();
+  ASSERT_FALSE(dir.empty());
+  std::string spaced = dir + "/with space\tand\\slash";
+  std::string source = dir + "/source", bound = dir + "/bound";
+  for (const std::string& d : {spaced, source, source + "/inner", bound}) ASSERT_EQ(mkdir(d.c_str(), 0755), 0);
+
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeFds[0]);
+    if (unshare(CLONE_NEWNS) != 0) _exit(77);
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(77);
+    if (mount("tmpfs", spaced.c_str(), "tmpfs", 0, "size=1m") != 0) _exit(77);
+    if (mount(source.c_str(), bound.c_str(), nullptr, MS_BIND, nullptr) != 0) _exit(77);
+    if (mkdir((spaced + "/sub").c_str(), 0755) != 0) _exit(78);
+    int64_t freeBytes = 0, totalBytes = 0;
+    DiskFigures(spaced, &freeBytes, &totalBytes);
+    std::string out = MountPointOf(spaced + "/sub") + "\n" + MountPointOf(bound + "/inner") + "\n" +
+                      MountPointOf(source + "/inner") + "\n" + std::to_string(totalBytes) + "\n";
+    _exit(write(pipeFds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size()) ? 0 : 79);
+  }
+  close(pipeFds[1]);
+  std::string out;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+  close(pipeFds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  for (const std::string& d : {spaced, source + "/inner", source, bound}) rmdir(d.c_str());
+  rmdir(dir.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no right to mount here";
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+
+  std::vector<std::string> lines;
+  size_t start = 0, end;
+  while ((end = out.find('\n', start)) != std::string::npos) {
+    lines.push_back(out.substr(start, end - start));
+    start = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 4u) << out;
+  EXPECT_EQ(lines[0], spaced);
+  EXPECT_EQ(lines[1], bound);
+  EXPECT_EQ(lines[2], MountPointOf(dir));
+  EXPECT_EQ(lines[3], std::to_string(1 << 20));
+}
+
+}  // namespace
