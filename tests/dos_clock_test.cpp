@@ -1,0 +1,124 @@
+// The system's version and the local clock.
+#include <time.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/dos.h"
+
+namespace {
+
+TEST(VersionFrom, TakesTheFirstTwoNumbersOfTheRelease) {
+  struct Case {
+    const char* release;
+    int major, minor;
+  } cases[] = {
+      {"6.1.0-18-amd64", 6, 1},
+      {"5.15", 5, 15},
+      {"6.18.44-fc-v5701", 6, 18},
+      {"4.19.0", 4, 19},
+      {"10.0-RELEASE", 10, 0},
+      {"6", 6, 0},
+      {"6.", 6, 0},
+      {"6.x", 6, 0},
+      {"", 0, 0},
+      {"garbage", 0, 0},
+      {"v6.1", 0, 0},
+      {"-6.1", 0, 0},
+      {"99999999999999.1", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.release);
+    DosVersion v = VersionFrom("Linux", c.release);
+    EXPECT_EQ(v.system, "Linux");
+    EXPECT_EQ(v.major, c.major);
+    EXPECT_EQ(v.minor, c.minor);
+  }
+  EXPECT_EQ(VersionFrom("FreeBSD", "14.0-RELEASE").system, "FreeBSD");
+}
+
+time_t FromLocal(const DosDate& date, const DosTime& time) {
+  struct tm tm {};
+  tm.tm_year = date.Year - 1900;
+  tm.tm_mon = date.Month - 1;
+  tm.tm_mday = date.Day;
+  tm.tm_hour = time.Hour;
+  tm.tm_min = time.Minute;
+  tm.tm_sec = time.Second;
+  tm.tm_isdst = -1;
+  return mktime(&tm);
+}
+
+TEST(LocalNow, AgreesWithTheSystemClock) {
+  time_t before = time(nullptr);
+  DosDate date;
+  DosTime now;
+  LocalNow(&date, &now);
+  time_t after = time(nullptr);
+  time_t read = FromLocal(date, now);
+  EXPECT_GE(read, before - 1);
+  EXPECT_LE(read, after + 1);
+  EXPECT_LT(now.Hundredths, 100);
+  EXPECT_LE(now.Hour, 23);
+  EXPECT_LE(now.Second, 59);
+  struct tm local {};
+  localtime_r(&read, &local);
+  EXPECT_EQ(date.DayOfWeek, local.tm_wday);
+  EXPECT_EQ(date.Year, local.tm_year + 1900);
+}
+
+TEST(LocalNow, FollowsTheLocalZone) {
+  const char* old = getenv("TZ");
+  std::string saved = old ? old : "";
+  // Far apart zones: the hour differs by 12 or 13 (over a day change) from
+  // UTC, which shows the local zone is used.
+  setenv("TZ", "UTC0", 1);
+  tzset();
+  DosDate utcDate;
+  DosTime utc;
+  LocalNow(&utcDate, &utc);
+  setenv("TZ", "XXX-12", 1);
+  tzset();
+  DosDate farDate;
+  DosTime far;
+  LocalNow(&farDate, &far);
+  if (old)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+  int utcMinutes = utc.Hour * 60 + utc.Minute;
+  int farMinutes = far.Hour * 60 + far.Minute;
+  int difference = ((farMinutes - utcMinutes) % 1440 + 1440) % 1440;
+  EXPECT_GE(difference, 12 * 60);
+  EXPECT_LE(difference, 12 * 60 + 1);
+  // Twelve hours ahead: the same day from noon on, the next day before.
+  if (far.Hour >= 12)
+    EXPECT_EQ(farDate.Day, utcDate.Day);
+  else
+    EXPECT_NE(farDate.Day, utcDate.Day);
+}
+
+TEST(LocalNow, TodayAndTimeOfDayReadTheSameClock) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    DosDate date;
+    DosTime before;
+    LocalNow(&date, &before);
+    DosDate today = LocalToday();
+    DosTime time = LocalTimeOfDay();
+    if (time.Hour < before.Hour) continue;  // midnight passed in between
+    EXPECT_EQ(today.Year, date.Year);
+    EXPECT_EQ(today.Month, date.Month);
+    EXPECT_EQ(today.Day, date.Day);
+    EXPECT_EQ(today.DayOfWeek, date.DayOfWeek);
+    int elapsed = (time.Hour * 3600 + time.Minute * 60 + time.Second) -
+                  (before.Hour * 3600 + before.Minute * 60 + before.Second);
+    EXPECT_GE(elapsed, 0);
+    EXPECT_LE(elapsed, 1);
+    return;
+  }
+  FAIL() << "midnight passed three times";
+}
+
+}  // namespace
