@@ -1,14 +1,42 @@
-// Placeholder until built.
+// The configuration file's screens and its close: the date head of the
+// reports, the description window.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "run/config_file.h"
 
-#include "platform/platform.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/toolkit.h"
+#include "run/config_io.h"
+#include "run/run_sequence.h"
 #include "run/run_state.h"
+#include "screens/presentation.h"
 
-void LocateConfigFile() {}
-void OpenConfigFile() {}
-void HeaderScan() {}
-void DescriptionWindow() {}
-std::string DateHead() { return ""; }
-bool ConfigAtEnd() { return true; }
-void ReadConfigLine() {}
-void CloseConfigFile() {}
+std::string DateHead() {
+  const TodayTexts& t = State.TodayText;
+  return "Current Date is: " + t.DayName + " " + t.MonthText + "-" + t.DayText + "-" + t.YearText + " \x11\x10";
+}
+
+void DescriptionWindow() {
+  HideCursor();
+  OpenWindowByMode(1, 12, 80, 15, 15, 3, 2);
+  std::string title =
+      "\xB5 Configuration File (" + Cp437FromOutside(State.ConfigName + State.ConfigExt) + ") Description \xC6";
+  WriteBetween(1, 80, 12, 15, 3, title);
+  if (!State.DescriptionFound || State.Description.empty()) State.Description = "No Description Line Found!";
+  WriteBetween(1, 80, 14, 4, 3, State.Description);
+  MoveCursor(1, 16);
+  ShowCursor();
+}
+
+void CloseConfigFile() {
+  int fd = State.ConfigFile;
+  if (fd < 0) return;
+  // Forgotten first: the fatal report's own end must not close it again.
+  State.ConfigFile = -1;
+  ResetConfigReader();
+  if (close(fd) != 0 && errno != EINTR) FatalError(std::strerror(errno));
+}

@@ -1,14 +1,135 @@
-// Placeholder until built.
+// The datestamp: the day of the last run is the configuration file's own
+// modification time. Reading it, testing it, the date line, the banners, the
+// update, and the run lock that keeps two starts from both running the day.
 #include "run/datestamp.h"
 
-#include "platform/platform.h"
-#include "run/run_state.h"
+#include <string>
 
-void TakeRunLock() {}
-void ReleaseRunLock() {}
-void ReadDatestamp() {}
-bool TasksDue() { return true; }
-void DateLines() {}
-void AlreadyRunBanner() { EndProgram(0); }
-void ReRunNotice() {}
-void UpdateDatestamp(int) {}
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/keys.h"
+#include "platform/lock.h"
+#include "platform/platform.h"
+#include "platform/toolkit.h"
+#include "run/config_file.h"
+#include "run/config_io.h"
+#include "run/run_state.h"
+#include "screens/presentation.h"
+
+namespace {
+
+const char kWaitingMessage[] = "Waiting for another TarnWick run to finish ...";
+constexpr int kQuietWaitMs = 500;
+constexpr int kLockStepMs = 100;
+
+std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+// Escape while waiting for the lock: ended as the ask menu's Abort ends.
+[[noreturn]] void AbortWhileWaiting() {
+  ReleaseRunLock();
+  CloseConfigFile();
+  LineBreak();
+  ShowBanner(48, "    TarnWick tasks not executed by request.   ",
+             " Datestamp Not Updated!  TarnWick v3.14 done! ");
+  ShowCursor();
+  EndProgram(0);
+}
+
+}  // namespace
+
+void TakeRunLock() {
+  State.Lock = OpenRunLock(State.ConfigDev, State.ConfigIno);
+  for (int waited = 0;; waited += kLockStepMs) {
+    if (TryRunLock(State.Lock)) return;
+    if (waited >= kQuietWaitMs) break;
+    P().Wait(kLockStepMs);
+  }
+  SetTextColour(11);
+  LineBreak();
+  WriteText(kWaitingMessage);
+  Flush();
+  bool inputEnded = false;
+  while (true) {
+    // One key a step at most: at the end of input the wait simply goes on.
+    if (!inputEnded && P().KeyWaiting()) {
+      int key = P().ReadKey().key;
+      if (key == kKeyEscape) AbortWhileWaiting();
+      if (key == kKeyEndOfInput) inputEnded = true;
+    }
+    if (TryRunLock(State.Lock)) break;
+    P().Wait(kLockStepMs);
+  }
+  WipeLine(static_cast<int>(sizeof kWaitingMessage - 1));
+}
+
+void ReleaseRunLock() { ReleaseRunLock(&State.Lock); }
+
+void ReadDatestamp() {
+  DosDate date;
+  UnpackFat(P().GetFileStamp(State.ConfigFile), &date, nullptr);
+  State.StampDate = date;
+  State.StampYearText = TwoDigits(date.Year);
+  State.StampMonthText = TwoDigits(date.Month);
+  State.StampDayText = TwoDigits(date.Day);
+}
+
+bool TasksDue() {
+  const DosDate& t = State.Today;
+  const DosDate& s = State.StampDate;
+  if (t.Year != s.Year) return t.Year > s.Year;
+  if (t.Month != s.Month) return t.Month > s.Month;
+  return t.Day > s.Day;
+}
+
+void DateLines() {
+  WriteText(DateHead() + " Datestamp on Configuration File: " + State.StampMonthText + "-" +
+            State.StampDayText + "-" + State.StampYearText + ".");
+  LineBreak();
+}
+
+void AlreadyRunBanner() {
+  SetTextColour(11);
+  LineBreak();
+  ShowBanner(40, " TarnWick has already been run today! ", "       TarnWick v3.14 finished!       ");
+  ReleaseRunLock();
+  CloseConfigFile();
+  EndProgram(0);
+}
+
+void ReRunNotice() {
+  SetTextColour(29);
+  LineBreak();
+  WriteText("** TarnWick has been requested to re-run its task(s)! **");
+  LineBreak();
+  Flush();
+  P().Wait(2000);
+}
+
+void UpdateDatestamp(int doneColour) {
+  LineBreak();
+  WriteText("Updating Configuration File (" + Cp437FromOutside(ConfigFullPath()) + ") datestamp . . .");
+  Flush();
+  P().Wait(1800);
+  // The date the run started with, the time of day of the update.
+  DosTime now = P().TimeOfDay();
+  now.Hundredths = 0;
+  std::string reason;
+  bool set = P().SetFileStamp(State.ConfigFile, PackFat(State.Today, now), &reason);
+  // Written or not, the run has decided about the stamp.
+  ReleaseRunLock();
+  SetTextColour(doneColour);
+  if (set) {
+    WriteText(" Done!");
+    LineBreak();
+    return;
+  }
+  // A stamp that could not be set is said so: the next start runs the day again.
+  State.StampUpdateFailed = true;
+  WriteText(" Failed!");
+  LineBreak();
+  SetTextColour(15);
+  WriteText("  " + Cp437FromOutside(reason));
+  LineBreak();
+  SetTextColour(14);
+}

@@ -1,0 +1,76 @@
+// Finding the configuration file: the one named on the command line, or the
+// default file in the current directory or along PATH.
+#include <string>
+
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/platform.h"
+#include "run/config_file.h"
+#include "run/run_sequence.h"
+#include "run/run_state.h"
+#include "screens/presentation.h"
+
+namespace {
+
+const char kUserSearch[] = "Searching for user-defined Configuration File ...";
+const char kDefaultSearch[] = "Searching for default Configuration File ...";
+// POSIX names are case-sensitive: the default name in its two usual spellings.
+const char* const kDefaultSpellings[] = {"TARNWICK.CFG", "tarnwick.cfg"};
+
+void SearchMessage(const std::string& text) {
+  SetTextColour(11);
+  LineBreak();
+  WriteText(text);
+  Flush();
+  P().Wait(1000);
+}
+
+// The first spelling of the default name that names a file (not a
+// directory) in this PATH entry; "" when neither does.
+std::string LookIn(const std::string& entry) {
+  for (const char* name : kDefaultSpellings) {
+    std::string candidate = SearchCandidate(entry, name);
+    if (IsFoundFile(candidate)) return candidate;
+  }
+  return "";
+}
+
+// The current directory first, then each ":"-separated PATH entry in order
+// (an empty entry is the current directory).
+std::string FindDefaultFile() {
+  std::string hit = LookIn("");
+  if (!hit.empty()) return hit;
+  std::string path = P().GetEnv("PATH");
+  if (path.empty()) return "";
+  size_t start = 0;
+  while (true) {
+    size_t end = path.find(':', start);
+    std::string entry = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    hit = LookIn(entry);
+    if (!hit.empty()) return hit;
+    if (end == std::string::npos) return "";
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+void LocateConfigFile() {
+  if (State.UserConfigGiven) {
+    // The named file is opened as typed; it is never searched for.
+    SearchMessage(kUserSearch);
+  } else {
+    SearchMessage(kDefaultSearch);
+    std::string hit = FindDefaultFile();
+    WipeLine(static_cast<int>(sizeof kDefaultSearch - 1));
+    if (hit.empty())
+      ErrorExit(3, " Configuration File (TARNWICK.CFG) not found in current dir or PATH!", "");
+    State.ConfigPath = hit;
+  }
+  // Nothing is cut: a shortened name would name another file.
+  PathParts parts = SplitPath(State.ConfigPath);
+  State.ConfigDir = parts.dir;
+  State.ConfigName = parts.name;
+  State.ConfigExt = parts.ext;
+  State.ConfigPath = State.ConfigDir + State.ConfigName + State.ConfigExt;
+}

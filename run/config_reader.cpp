@@ -1,0 +1,117 @@
+// The line reader over the open configuration file: buffered reads, whole
+// lines, LF, CR LF or a lone CR as the line end, Ctrl-Z as the end of file.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "run/config_file.h"
+#include "run/config_io.h"
+#include "run/run_sequence.h"
+#include "run/run_state.h"
+
+namespace {
+
+constexpr size_t kChunk = 64 * 1024;
+constexpr size_t kLongestLine = 65536;
+constexpr char kCtrlZ = 26;
+
+// One read of the descriptor, retried when a signal cuts it short; a failure
+// ends the run with the fatal report.
+size_t ReadChunk(int fd, char* into, size_t size) {
+  while (true) {
+    ssize_t got = read(fd, into, size);
+    if (got >= 0) return static_cast<size_t>(got);
+    if (errno != EINTR) FatalError(std::strerror(errno));
+  }
+}
+
+// Makes sure a byte is waiting unless the data has ended; false at the end.
+bool Fill() {
+  if (State.ConfigBufferPos < State.ConfigBuffer.size()) return true;
+  if (State.ConfigEof || State.ConfigFile < 0) return false;
+  State.ConfigBuffer.resize(kChunk);
+  size_t got = ReadChunk(State.ConfigFile, State.ConfigBuffer.data(), kChunk);
+  State.ConfigBuffer.resize(got);
+  State.ConfigBufferPos = 0;
+  if (got == 0) State.ConfigEof = true;
+  return got > 0;
+}
+
+// A Ctrl-Z ends the file: whatever follows it is never read.
+void MeetCtrlZ() {
+  State.ConfigEof = true;
+  State.ConfigBuffer.clear();
+  State.ConfigBufferPos = 0;
+}
+
+}  // namespace
+
+void ResetConfigReader() {
+  State.ConfigBuffer.clear();
+  State.ConfigBufferPos = 0;
+  State.ConfigEof = false;
+}
+
+bool ConfigAtEnd() {
+  if (!Fill()) return true;
+  if (State.ConfigBuffer[State.ConfigBufferPos] == kCtrlZ) {
+    MeetCtrlZ();
+    return true;
+  }
+  return false;
+}
+
+void ReadConfigLine() {
+  std::string& line = State.ConfigLine;
+  line.clear();
+  while (Fill()) {
+    const std::string& buf = State.ConfigBuffer;
+    size_t pos = State.ConfigBufferPos;
+    size_t stop = buf.find_first_of(std::string_view("\r\n\x1a", 3), pos);
+    if (stop == std::string::npos) {
+      line.append(buf, pos, std::string::npos);
+      State.ConfigBufferPos = buf.size();
+      continue;
+    }
+    line.append(buf, pos, stop - pos);
+    char end = buf[stop];
+    State.ConfigBufferPos = stop + 1;
+    if (end == kCtrlZ) {
+      MeetCtrlZ();
+    } else if (end == '\r' && Fill() && State.ConfigBuffer[State.ConfigBufferPos] == '\n') {
+      State.ConfigBufferPos++;  // CR LF is one line end
+    }
+    return;
+  }
+}
+
+void CheckConfigLines(int fd) {
+  std::string chunk(kChunk, '\0');
+  size_t lineNumber = 1;
+  size_t lineLength = 0;
+  bool afterCr = false;
+  while (true) {
+    size_t got = ReadChunk(fd, chunk.data(), kChunk);
+    if (got == 0) break;
+    bool ctrlZ = false;
+    for (size_t i = 0; i < got && !ctrlZ; i++) {
+      char c = chunk[i];
+      if (c == kCtrlZ) {
+        ctrlZ = true;
+      } else if (c == '\0') {
+        FatalError("it holds a NUL byte");
+      } else if (c == '\r' || (c == '\n' && !afterCr)) {
+        lineNumber++;
+        lineLength = 0;
+      } else if (c != '\n') {
+        if (++lineLength > kLongestLine)
+          FatalError("line " + std::to_string(lineNumber) + " is longer than 65,536 bytes");
+      }
+      afterCr = c == '\r';
+    }
+    if (ctrlZ) break;
+  }
+  if (lseek(fd, 0, SEEK_SET) != 0) FatalError(std::strerror(errno));
+}

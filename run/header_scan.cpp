@@ -1,0 +1,83 @@
+// The header block: lines 1 to 4 may hold the description and the three
+// run-wide directives; without any of them the file is read again from line 1.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/toolkit.h"
+#include "run/config_file.h"
+#include "run/config_io.h"
+#include "run/run_sequence.h"
+#include "run/run_state.h"
+
+namespace {
+
+constexpr size_t kDescriptionLength = 76;
+
+// The text after "#": leading blanks dropped, the first 76 characters (in
+// code page 437, so a UTF-8 letter counts once), trailing blanks dropped.
+std::string DescriptionFrom(const std::string& line) {
+  size_t start = line.find_first_not_of(' ', 1);
+  std::string text = start == std::string::npos ? "" : Cp437FromOutside(line.substr(start));
+  if (text.size() > kDescriptionLength) text.resize(kDescriptionLength);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// Lines 1 to 4 are read again as body lines: the file is opened anew under
+// its name, and it must still be the file that was trusted.
+void Rewind() {
+  // O_NONBLOCK as at the first open: whatever now stands under the name must
+  // not block the program before it can be told apart.
+  int fd = open(State.ConfigPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) FatalError(std::strerror(errno));
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    int err = errno;
+    close(fd);
+    FatalError(std::strerror(err));
+  }
+  if (static_cast<unsigned long long>(st.st_dev) != State.ConfigDev ||
+      static_cast<unsigned long long>(st.st_ino) != State.ConfigIno) {
+    close(fd);
+    FatalError("it was replaced while being read");
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    int err = errno;
+    close(fd);
+    FatalError(std::strerror(err));
+  }
+  // The new descriptor is the file's from here on; the run lock is held on a
+  // file of its own, so closing the old one cannot drop it.
+  int old = State.ConfigFile;
+  State.ConfigFile = fd;
+  ResetConfigReader();
+  if (close(old) != 0 && errno != EINTR) FatalError(std::strerror(errno));
+}
+
+}  // namespace
+
+void HeaderScan() {
+  State.DescriptionFound = false;
+  State.AskFlag = false;
+  State.AllPauseFlag = false;
+  State.AllNoClearFlag = false;
+  for (int i = 0; i < 4; i++) {
+    ReadConfigLine();
+    if (!State.ConfigLine.empty() && State.ConfigLine[0] == '#') {
+      State.DescriptionFound = true;
+      State.Description = DescriptionFrom(State.ConfigLine);
+    }
+    std::string upper = UpperCase(State.ConfigLine);
+    if (upper == "*ASK*") State.AskFlag = true;
+    if (upper == "*ALLPAUSE*") State.AllPauseFlag = true;
+    if (upper == "*ALLNOCLEAR*") State.AllNoClearFlag = true;
+  }
+  if (!State.DescriptionFound && !State.AskFlag && !State.AllPauseFlag && !State.AllNoClearFlag) Rewind();
+}
