@@ -1,0 +1,474 @@
+#include "run/task_runner.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/screen.h"
+#include "run/config_file.h"
+#include "run/run_state.h"
+#include "stopwatch/stopwatch.h"
+#include "tests/support/golden.h"
+#include "tests/support/scripted_platform.h"
+
+namespace {
+
+// The scripted platform, with a look at the screen during each wait: the
+// running-task box is on screen only while its two seconds pass.
+class RunnerPlatform : public ScriptedPlatform {
+ public:
+  std::function<void(int)> onWait;
+  void Wait(int ms) override {
+    if (onWait) onWait(ms);
+    ScriptedPlatform::Wait(ms);
+  }
+};
+
+// Cells from col over len columns of a row, as UTF-8.
+std::string Cells(const Screen& s, int row, int col, int len) {
+  std::string out;
+  for (int c = col; c < col + len; ++c) AppendUtf8(&out, Cp437ToUnicode(s.At(c, row).ch));
+  return out;
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+bool BlankScreen(const Screen& s) {
+  for (int row = 1; row <= s.rows; ++row)
+    if (!Trimmed(RowText(s, row)).empty()) return false;
+  return true;
+}
+
+const char kPrompt[] = "         TARNWICK:  Press <any key> to continue or <ESC> to abort . . .";
+
+class TaskRunner : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetPlatform(&platform);
+    char dir[] = "/tmp/tarnwick-runner-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    tempDir = dir;
+    configPath = tempDir + "/TASKS.CFG";
+    StopwatchStartUp();
+    StartClock(1);
+
+    platform.onWait = [this](int ms) {
+      if (ms != 2000) return;
+      const Screen& s = TheScreen();
+      if (Cells(s, 13, 31, 1) != "│") return;  // not the box
+      const int task = static_cast<int>(platform.shellCalls.size()) + 1;
+      boxedTasks.push_back(task);
+      boxScreens[task] = s;
+    };
+    platform.onRun = [this](const ShellCall&) {
+      const Screen& s = TheScreen();
+      startedOnBlank.push_back(BlankScreen(s));
+      cursorShownAtStart.push_back(s.cursorVisible);
+    };
+    platform.onReadKey = [this]() {
+      const Screen& s = TheScreen();
+      promptsAfter.push_back(static_cast<int>(platform.shellCalls.size()));
+      promptScreen = s;
+      promptRow = 0;
+      for (int row = 1; row <= s.rows; ++row)
+        if (Trimmed(RowText(s, row)) == kPrompt) promptRow = row;
+    };
+  }
+
+  void TearDown() override {
+    ResetRunState();  // closes the file
+    SetPlatform(&run.platform);
+    std::remove(configPath.c_str());
+    rmdir(tempDir.c_str());
+  }
+
+  void WriteConfig(const std::vector<std::string>& lines) {
+    std::ofstream out(configPath, std::ios::binary);
+    for (const std::string& line : lines) out << line << "\n";
+    out.close();
+    chmod(configPath.c_str(), 0600);
+  }
+
+  // The file opened and its header read as the run sequence does, then the
+  // runner to its end; the exit code.
+  int Run() {
+    State.ConfigPath = configPath;
+    State.UserConfigGiven = false;  // no search message to wipe
+    try {
+      OpenConfigFile();
+      HeaderScan();
+      RunTasks();
+    } catch (ProgramEnd& end) {
+      return end.code;
+    }
+    ADD_FAILURE() << "the runner returned";
+    return -1;
+  }
+
+  std::vector<std::string> ShellLines() const {
+    std::vector<std::string> lines;
+    for (const ShellCall& c : platform.shellCalls) lines.push_back(c.line);
+    return lines;
+  }
+
+  ScriptedRun run;
+  RunnerPlatform platform;
+  std::string tempDir, configPath;
+  std::vector<int> boxedTasks;     // tasks shown in the running-task box
+  std::map<int, Screen> boxScreens;
+  std::vector<int> promptsAfter;   // the task after which each prompt came
+  std::vector<bool> startedOnBlank;
+  std::vector<bool> cursorShownAtStart;
+  Screen promptScreen;
+  int promptRow = 0;
+};
+
+// A header block of four lines: the body starts at line 5.
+std::vector<std::string> WithHeader(std::vector<std::string> header, const std::vector<std::string>& body) {
+  header.resize(4);
+  header.insert(header.end(), body.begin(), body.end());
+  return header;
+}
+
+struct DirectiveCase {
+  const char* what;
+  std::vector<std::string> file;
+  std::string keys;  // one per prompt; ESC (27) aborts
+  std::vector<std::string> run;
+  std::vector<int> boxed;
+  std::vector<int> promptsAfter;
+};
+
+const DirectiveCase kDirectiveCases[] = {
+    {"plain tasks: box before each, no prompt",
+     WithHeader({"# daily"}, {"echo one", "echo two", "echo three"}), "",
+     {"echo one", "echo two", "echo three"}, {1, 2, 3}, {}},
+    {"*PAUSE* and *NOCLEAR* act on the next task across comments, empty lines and directives",
+     WithHeader({"# daily"}, {"echo one", "*PAUSE*", "; a comment", "", " indented comment", "*NOCLEAR*",
+                              "echo two", "echo three"}),
+     "x", {"echo one", "echo two", "echo three"}, {1, 3}, {2}},
+    {"repeated directives act once",
+     WithHeader({"# daily"}, {"*PAUSE*", "*PAUSE*", "*NOCLEAR*", "*NOCLEAR*", "echo a", "echo b"}), "x",
+     {"echo a", "echo b"}, {2}, {1}},
+    {"directives at the end of the file have no effect",
+     WithHeader({"# daily"}, {"echo a", "*PAUSE*", "*NOCLEAR*"}), "", {"echo a"}, {1}, {}},
+    {"lower-case *pause* is the directive, a trailing blank makes a task line",
+     WithHeader({"# daily"}, {"*pause*", "echo a", "*PAUSE* "}), "x", {"echo a", "*PAUSE* "}, {1, 2}, {1}},
+    {"header directives are task lines in the body; a tab starts a task line",
+     WithHeader({"# daily"}, {"*ALLPAUSE*", "#not a description", "\techo tab"}), "",
+     {"*ALLPAUSE*", "#not a description", "\techo tab"}, {1, 2, 3}, {}},
+    {"*ALLPAUSE*: a prompt after every task, *PAUSE* changes nothing",
+     WithHeader({"*ALLPAUSE*"}, {"echo a", "*PAUSE*", "echo b", "echo c"}), "xyz",
+     {"echo a", "echo b", "echo c"}, {1, 2, 3}, {1, 2, 3}},
+    {"*ALLNOCLEAR*: no box ever, *PAUSE* still acts on the next task",
+     WithHeader({"*ALLNOCLEAR*"}, {"echo a", "*NOCLEAR*", "echo b", "*PAUSE*", "echo c", "echo d"}), "x",
+     {"echo a", "echo b", "echo c", "echo d"}, {}, {3}},
+    {"*ALLPAUSE* and *ALLNOCLEAR* together",
+     WithHeader({"*ALLNOCLEAR*", "*ALLPAUSE*"}, {"echo a", "echo b"}), "xy", {"echo a", "echo b"}, {}, {1, 2}},
+    {"no header: every line from line 1 is a body line",
+     {"echo one", "*PAUSE*", "echo two", "; done"}, "x", {"echo one", "echo two"}, {1, 2}, {2}},
+};
+
+class DirectiveTable : public TaskRunner, public ::testing::WithParamInterface<DirectiveCase> {};
+
+TEST_P(DirectiveTable, RunsTheTasksWithBoxesAndPromptsWhereTheDirectivesSay) {
+  const DirectiveCase& c = GetParam();
+  WriteConfig(c.file);
+  platform.AddKeys(c.keys);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(ShellLines(), c.run);
+  for (const ShellCall& call : platform.shellCalls) EXPECT_EQ(call.path, "/bin/sh");
+  EXPECT_EQ(boxedTasks, c.boxed);
+  EXPECT_EQ(promptsAfter, c.promptsAfter);
+  if (!c.promptsAfter.empty()) {
+    EXPECT_NE(promptRow, 0) << "prompt text not found";
+  }
+  // A boxed task starts on an empty screen; every task with the cursor shown.
+  for (int task : c.boxed) EXPECT_TRUE(startedOnBlank[task - 1]) << "task " << task;
+  for (bool shown : cursorShownAtStart) EXPECT_TRUE(shown);
+  const Screen& s = TheScreen();
+  EXPECT_EQ(Trimmed(Cells(s, 12, 30, 28)), std::to_string(c.run.size()) + " TarnWick Task(s) Done.");
+  EXPECT_EQ(Cells(s, 15, 33, 18), " Tasks Completed! ");
+}
+
+INSTANTIATE_TEST_SUITE_P(TaskRunner, DirectiveTable, ::testing::ValuesIn(kDirectiveCases));
+
+TEST_F(TaskRunner, ANoClearTaskKeepsThePromptOfTheTaskBeforeOnScreen) {
+  WriteConfig(WithHeader({"*ALLPAUSE*"}, {"echo a", "*NOCLEAR*", "echo b", "echo c"}));
+  platform.AddKeys("xyz");
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(startedOnBlank.size(), 3u);
+  EXPECT_TRUE(startedOnBlank[0]);
+  EXPECT_FALSE(startedOnBlank[1]);  // the first prompt is still there
+  EXPECT_TRUE(startedOnBlank[2]);
+}
+
+struct AbortCase {
+  const char* what;
+  std::vector<std::string> body;
+  int ran;
+  std::string row15;  // the bottom border's text from its column
+  int col;
+};
+
+std::vector<std::string> Tasks(int from, int count) {
+  std::vector<std::string> lines;
+  for (int i = from; i < from + count; ++i) lines.push_back("echo task " + std::to_string(i));
+  return lines;
+}
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const AbortCase kAbortCases[] = {
+    {"ESC after task 3 with 5 task lines left among comments and directives",
+     Join(Tasks(1, 2), {"*PAUSE*", "echo task 3", "; comment", "*PAUSE*", "echo task 4", "*NOCLEAR*", "",
+                        "echo task 5", "echo task 6", " comment", "echo task 7", "echo task 8", "*PAUSE*"}),
+     3, " Abort! 5 task(s) not run. ", 29},
+    {"ESC after the last task line", {"echo task 1", "*PAUSE*", "echo task 2", "; end", "*PAUSE*"}, 2,
+     " Tasks Completed! ", 33},
+    {"ESC after task 5 with 2,000 task lines left: the count stops at 994",
+     Join(Join(Tasks(1, 4), {"*PAUSE*", "echo task 5"}), Tasks(6, 2000)), 5, " Abort! 994 task(s) not run. ", 28},
+    {"ESC with 10 task lines left: the count at column 28",
+     Join(Join(Tasks(1, 1), {"*PAUSE*", "echo task 2"}), Tasks(3, 10)), 2, " Abort! 10 task(s) not run. ", 28},
+    {"ESC with 9 task lines left: the count at column 29",
+     Join(Join(Tasks(1, 1), {"*PAUSE*", "echo task 2"}), Tasks(3, 9)), 2, " Abort! 9 task(s) not run. ", 29},
+};
+
+class AbortTable : public TaskRunner, public ::testing::WithParamInterface<AbortCase> {};
+
+TEST_P(AbortTable, ESCAtThePromptStopsTheRunAndTheSummaryCountsWhatWasNotRun) {
+  const AbortCase& c = GetParam();
+  WriteConfig(WithHeader({"# daily"}, c.body));
+  platform.AddKey(27);
+  platform.AddKeys("xxxx");  // a later prompt would take these
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(static_cast<int>(platform.shellCalls.size()), c.ran);
+  EXPECT_EQ(promptsAfter, std::vector<int>{c.ran});  // no prompt after the abort
+  const Screen& s = TheScreen();
+  EXPECT_EQ(Trimmed(Cells(s, 12, 30, 28)), std::to_string(c.ran) + " TarnWick Task(s) Done.");
+  EXPECT_EQ(Cells(s, 15, c.col, static_cast<int>(c.row15.size())), c.row15);
+  // The text sits on the border: the frame continues on both sides of it.
+  EXPECT_EQ(Cells(s, 15, c.col - 1, 1), "═");
+  EXPECT_EQ(Cells(s, 15, c.col + static_cast<int>(c.row15.size()), 1), "═");
+}
+
+INSTANTIATE_TEST_SUITE_P(TaskRunner, AbortTable, ::testing::ValuesIn(kAbortCases));
+
+TEST_F(TaskRunner, ESCAfterTask999WithMoreTaskLinesCountsNone) {
+  WriteConfig(WithHeader({"*ALLNOCLEAR*"}, Join(Join(Tasks(1, 998), {"*PAUSE*"}), Tasks(999, 3))));
+  platform.AddKey(27);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(platform.shellCalls.size(), 999u);
+  const Screen& s = TheScreen();
+  EXPECT_EQ(Cells(s, 15, 29, 27), " Abort! 0 task(s) not run. ");
+}
+
+TEST_F(TaskRunner, NineHundredNinetyNineTasksAllRun) {
+  WriteConfig(WithHeader({"# many"}, Join(Join(Tasks(1, 500), {"; comments and", "*PAUSE*", "*NOCLEAR*"}),
+                                          Tasks(501, 499))));
+  platform.AddKey('x');
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(platform.shellCalls.size(), 999u);
+  EXPECT_EQ(platform.shellCalls.back().line, "echo task 999");
+  EXPECT_EQ(Trimmed(Cells(TheScreen(), 12, 30, 28)), "999 TarnWick Task(s) Done.");
+  ExpectGolden(boxScreens.at(999), "runner_box_999");
+}
+
+TEST_F(TaskRunner, TheThousandthTaskLineEndsTheRunWithExitCode4BeforeItRuns) {
+  WriteConfig(WithHeader({"# too many"}, Join(Join(Tasks(1, 600), {"; not counted", "*PAUSE*"}), Tasks(601, 400))));
+  platform.AddKey('x');
+  EXPECT_EQ(Run(), 4);
+  EXPECT_EQ(platform.shellCalls.size(), 999u);
+  EXPECT_EQ(platform.shellCalls.back().line, "echo task 999");
+  const Screen& s = TheScreen();
+  EXPECT_TRUE(s.cursorVisible);
+  EXPECT_EQ(Trimmed(RowText(s, 2)), "■ Too many tasks!  Limit is 999.  Try splitting");
+  EXPECT_EQ(Trimmed(RowText(s, 3)), "  up your tasks into several configuration files.");
+  ExpectGolden(s, "runner_exit4");
+}
+
+TEST_F(TaskRunner, NoLineAfterTheHeaderMeansNoCheckAndNoTask) {
+  WriteConfig({"# only a header"});
+  platform.SetEnv("COMSPEC", "/nonexistent/sh");  // would fail a check
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(platform.shellCalls.empty());
+  const Screen& s = TheScreen();
+  EXPECT_EQ(Trimmed(Cells(s, 12, 30, 28)), "0 TarnWick Task(s) Done.");
+  EXPECT_EQ(Cells(s, 15, 33, 18), " Tasks Completed! ");
+}
+
+TEST_F(TaskRunner, AMissingCommandProcessorEndsWithExitCode5BeforeTheFirstComment) {
+  WriteConfig(WithHeader({"# comments"}, {"; one", "; two"}));
+  platform.SetEnv("COMSPEC", "/nonexistent/sh");
+  EXPECT_EQ(Run(), 5);
+  EXPECT_TRUE(platform.shellCalls.empty());
+  const Screen& s = TheScreen();
+  EXPECT_TRUE(s.cursorVisible);
+  EXPECT_EQ(Trimmed(RowText(s, 2)), "■ Command processor (SH) not found!  Cannot run task.");
+  EXPECT_EQ(Trimmed(RowText(s, 3)), "  Check COMSPEC variable for correct filespec of processor.");
+  // The comments were never read: the file still stands at the first one.
+  ReadConfigLine();
+  EXPECT_EQ(State.ConfigLine, "; one");
+  ExpectGolden(s, "runner_exit5");
+}
+
+TEST_F(TaskRunner, ACheckBeforeEveryReadCatchesAProcessorThatGoesAway) {
+  // The processor is a file in the current directory that the first task
+  // removes: the check before the next read fails.
+  platform.cwd = tempDir;
+  const std::string shell = tempDir + "/mysh";
+  std::ofstream(shell) << "";
+  platform.SetEnv("COMSPEC", shell);
+  platform.onRun = [&](const ShellCall&) { std::remove(shell.c_str()); };
+  WriteConfig(WithHeader({"# going"}, {"echo one", "; comment", "echo two"}));
+  EXPECT_EQ(Run(), 5);
+  EXPECT_EQ(ShellLines(), std::vector<std::string>{"echo one"});
+  EXPECT_EQ(Trimmed(RowText(TheScreen(), 2)), "■ Command processor (MYSH) not found!  Cannot run task.");
+}
+
+TEST_F(TaskRunner, AProcessorNamedInTheCurrentDirectoryPassesTheCheckAndIsRunAsStored) {
+  platform.cwd = tempDir;
+  std::ofstream(tempDir + "/mysh") << "";
+  platform.SetEnv("COMSPEC", "/nonexistent/mysh");
+  WriteConfig(WithHeader({"# here"}, {"echo one"}));
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(platform.shellCalls.size(), 1u);
+  EXPECT_EQ(platform.shellCalls[0].path, "/nonexistent/mysh");
+  std::remove((tempDir + "/mysh").c_str());
+}
+
+TEST_F(TaskRunner, ADirectoryIsNoCommandProcessor) {
+  platform.SetEnv("COMSPEC", tempDir);
+  WriteConfig(WithHeader({"# dir"}, {"echo one"}));
+  EXPECT_EQ(Run(), 5);
+  EXPECT_TRUE(platform.shellCalls.empty());
+}
+
+struct ComspecCase {
+  const char* what;
+  bool set;
+  std::string value;
+  std::string path;
+};
+
+const ComspecCase kComspecCases[] = {
+    {"unset", false, "", "/bin/sh"},
+    {"empty", true, "", "/bin/sh"},
+    {"as stored, not expanded", true, "/bin/../bin/sh", "/bin/../bin/sh"},
+};
+
+class ComspecTable : public TaskRunner, public ::testing::WithParamInterface<ComspecCase> {};
+
+TEST_P(ComspecTable, TheShellRunIsCOMSPECAsStoredOrBinSh) {
+  const ComspecCase& c = GetParam();
+  if (c.set) platform.SetEnv("COMSPEC", c.value);
+  WriteConfig(WithHeader({"# comspec"}, {"echo one", "echo two"}));
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(platform.shellCalls.size(), 2u);
+  for (const ShellCall& call : platform.shellCalls) EXPECT_EQ(call.path, c.path);
+}
+
+INSTANTIATE_TEST_SUITE_P(TaskRunner, ComspecTable, ::testing::ValuesIn(kComspecCases));
+
+TEST_F(TaskRunner, ATaskLineReachesTheShellWholeAndInItsOwnCase) {
+  std::string line = "printf '%s\\n' \"Mixed Case\" 'It''s' \"$HOME\" > Out.TXT; echo ";
+  while (line.size() < 300) line += "AbC";
+  line.resize(300);
+  WriteConfig(WithHeader({"# case"}, {line, "Dir /W"}));
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(ShellLines(), (std::vector<std::string>{line, "Dir /W"}));
+}
+
+TEST_F(TaskRunner, TheBoxNumberStartsAtColumn34BelowTenAnd33From10) {
+  WriteConfig(WithHeader({"# numbers"}, Tasks(1, 42)));
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Cells(boxScreens.at(9), 13, 34, 15), "Running Task #9");
+  EXPECT_EQ(Cells(boxScreens.at(9), 13, 33, 1), " ");
+  EXPECT_EQ(Cells(boxScreens.at(10), 13, 33, 16), "Running Task #10");
+  EXPECT_FALSE(boxScreens.at(10).cursorVisible);
+  ExpectGolden(boxScreens.at(7), "runner_box_7");
+  ExpectGolden(boxScreens.at(42), "runner_box_42");
+}
+
+TEST_F(TaskRunner, ThePausePromptFollowsTheTaskOnTheNextLine) {
+  WriteConfig(WithHeader({"# prompt"}, {"*PAUSE*", "echo one"}));
+  platform.AddKey(' ');
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(promptsAfter, std::vector<int>{1});
+  EXPECT_EQ(promptRow, 2);
+  EXPECT_FALSE(promptScreen.cursorVisible);
+  // "any key" and "ESC" blink in light red, the rest is light green.
+  EXPECT_EQ(promptScreen.At(10, 2).attr.fg, 10);
+  EXPECT_FALSE(promptScreen.At(10, 2).attr.blink);
+  EXPECT_EQ(promptScreen.At(28, 2).attr.fg, 12);
+  EXPECT_TRUE(promptScreen.At(28, 2).attr.blink);
+  EXPECT_GT(platform.checkpoints, 0);
+  ExpectGolden(promptScreen, "runner_pause_prompt");
+}
+
+TEST_F(TaskRunner, TheEndOfInputAtAPromptGoesOnAsAnyKey) {
+  WriteConfig(WithHeader({"*ALLPAUSE*"}, {"echo one", "echo two"}));
+  // No keys at all: each read gives the end of input.
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(ShellLines(), (std::vector<std::string>{"echo one", "echo two"}));
+  EXPECT_EQ(promptsAfter, (std::vector<int>{1, 2}));
+  EXPECT_EQ(Cells(TheScreen(), 15, 33, 18), " Tasks Completed! ");
+}
+
+TEST_F(TaskRunner, TheSummaryShowsTasksDoneAndTheElapsedTimeOfTheWholeRun) {
+  WriteConfig(WithHeader({"# three"}, {"echo one", "echo two", "echo three"}));
+  platform.Advance(5000);  // the time before the runner counts too
+  EXPECT_EQ(Run(), 0);
+  const Screen& s = TheScreen();
+  // 5 s before the runner, 2 s with each box.
+  EXPECT_EQ(Cells(s, 10, 26, 33), "╔══ Elapsed time: 00:00:11.00 ══╗");
+  EXPECT_EQ(Cells(s, 12, 30, 24), "3 TarnWick Task(s) Done.");
+  EXPECT_EQ(Cells(s, 13, 30, 24), "TarnWick v3.14 Finished!");
+  EXPECT_EQ(Cells(s, 15, 26, 33), "╚══════ Tasks Completed! ═══════╝");
+  EXPECT_EQ(s.cursorCol, 1);
+  EXPECT_EQ(s.cursorRow, 19);
+  EXPECT_TRUE(s.cursorVisible);
+  EXPECT_EQ(State.ConfigFile, -1);  // closed
+  ExpectGolden(s, "runner_summary_completed");
+}
+
+TEST_F(TaskRunner, TheSummaryAfterAnAbortWithFewAndManyTasksLeft) {
+  WriteConfig(WithHeader({"# abort"}, Join({"*PAUSE*", "echo task 1"}, Tasks(2, 3))));
+  platform.AddKey(27);
+  EXPECT_EQ(Run(), 0);
+  ExpectGolden(TheScreen(), "runner_summary_aborted_3");
+}
+
+TEST_F(TaskRunner, TheSummaryAfterAnAbortWithManyTasksLeft) {
+  WriteConfig(WithHeader({"# abort"}, Join(Join(Tasks(1, 11), {"*PAUSE*", "echo task 12"}), Tasks(13, 25))));
+  platform.AddKey(27);
+  EXPECT_EQ(Run(), 0);
+  ExpectGolden(TheScreen(), "runner_summary_aborted_25");
+}
+
+TEST(ClassifyLine, TakesTheUpperCasedBodyLine) {
+  EXPECT_EQ(ClassifyLine(""), LineKind::Empty);
+  EXPECT_EQ(ClassifyLine(";X"), LineKind::Comment);
+  EXPECT_EQ(ClassifyLine(" ECHO"), LineKind::Comment);
+  EXPECT_EQ(ClassifyLine("*PAUSE*"), LineKind::Pause);
+  EXPECT_EQ(ClassifyLine("*NOCLEAR*"), LineKind::NoClear);
+  EXPECT_EQ(ClassifyLine("*PAUSE* "), LineKind::Task);
+  EXPECT_EQ(ClassifyLine("\tECHO"), LineKind::Task);
+  EXPECT_EQ(ClassifyLine("*ALLPAUSE*"), LineKind::Task);
+}
+
+}  // namespace
