@@ -1,0 +1,353 @@
+// The ask menu before a due run: its screen, its help windows and its outcomes.
+#include "screens/ask_menu.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/keys.h"
+#include "platform/screen.h"
+#include "platform/toolkit.h"
+#include "run/run_state.h"
+#include "tests/menu_screen.h"
+#include "tests/support/golden.h"
+#include "tests/support/scripted_platform.h"
+
+namespace {
+
+constexpr DosDate kYesterday{1990, 2, 10, 6};
+constexpr DosTime kNoon{12, 0, 0, 0};
+
+// A run on the due path, stopped where the ask menu comes up: a real
+// TARNWICK.CFG stamped yesterday, open for reading, the date line's yellow in
+// force and the description window on the screen.
+class AskMenuRun {
+ public:
+  explicit AskMenuRun(bool exploding = true) {
+    dir_ = std::filesystem::temp_directory_path() / ("tarnwick_ask_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+    path = (dir_ / "TARNWICK.CFG").string();
+    { std::ofstream(path) << "*ASK*\necho one\n"; }
+    State.Today = run.platform.date;
+    State.ExplodingWindows = exploding;
+    // The path the progress line shows: short, and the same on every machine.
+    run.platform.cwd = "/home/me";
+    State.ConfigPath = "TARNWICK.CFG";
+    State.ConfigFile = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string reason;
+    EXPECT_TRUE(WriteFileStamp(State.ConfigFile, PackFat(kYesterday, kNoon), &reason)) << reason;
+    State.AskFlag = true;
+    SetTextColour(14);
+    ShowDescriptionWindow();
+  }
+  ~AskMenuRun() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  // AskMenu; the exit code when the program ended inside it.
+  std::optional<int> Ask() {
+    try {
+      AskMenu();
+    } catch (const ProgramEnd& end) {
+      return end.code;
+    }
+    return std::nullopt;
+  }
+
+  DosDate StampDate() const {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    DosDate d;
+    UnpackFat(ReadFileStamp(fd), &d, nullptr);
+    close(fd);
+    return d;
+  }
+
+  ScriptedRun run;
+  std::string path;
+
+ private:
+  std::filesystem::path dir_;
+};
+
+bool SameDate(const DosDate& a, const DosDate& b) {
+  return a.Year == b.Year && a.Month == b.Month && a.Day == b.Day;
+}
+
+std::string Text(const Screen& s, int col, int row, int len) {
+  std::string out;
+  for (int i = 0; i < len; ++i) out += static_cast<char>(s.At(col + i, row).ch);
+  return out;
+}
+
+int RowStartingWith(const Screen& s, const std::string& text, int fromRow = 1) {
+  for (int row = fromRow; row <= s.rows; ++row)
+    if (Text(s, 1, row, static_cast<int>(text.size())) == text) return row;
+  return 0;
+}
+
+void ExpectAttrs(const Screen& s, int row, int fromCol, int len, Attr want) {
+  for (int col = fromCol; col < fromCol + len; ++col) EXPECT_EQ(s.At(col, row).attr, want) << col << "," << row;
+}
+
+// The closing banner: five rows from `row`, rules in light cyan and the
+// arrow-marked texts in light magenta, on the terminal's own background.
+void ExpectBanner(const Screen& s, int row, int width, const std::string& line1, const std::string& line2) {
+  const Attr cyan{11, kDefaultColour, false}, magenta{13, kDefaultColour, false};
+  EXPECT_EQ(Text(s, 1, row, width + 1), std::string(width, '\xCD') + " ");
+  EXPECT_EQ(Text(s, 1, row + 1, width + 1), "\x10" + line1 + "\x11 ");
+  EXPECT_EQ(Text(s, 1, row + 2, width + 1), std::string(width, '\xC4') + " ");
+  EXPECT_EQ(Text(s, 1, row + 3, width + 1), "\x10" + line2 + "\x11 ");
+  EXPECT_EQ(Text(s, 1, row + 4, width + 1), std::string(width, '\xCD') + " ");
+  ExpectAttrs(s, row, 1, width, cyan);
+  ExpectAttrs(s, row + 1, 1, width, magenta);
+  ExpectAttrs(s, row + 2, 1, width, cyan);
+  ExpectAttrs(s, row + 3, 1, width, magenta);
+  ExpectAttrs(s, row + 4, 1, width, cyan);
+  EXPECT_EQ(s.console, s.startup);
+}
+
+const char kNotDone48[] = "    TarnWick tasks not executed by request.   ";
+const char kNotUpdated48[] = " Datestamp Not Updated!  TarnWick v3.14 done! ";
+const char kNotDone44[] = " TarnWick tasks not executed by request.  ";
+const char kUpdated44[] = " Datestamp Updated!  TarnWick v3.14 done! ";
+
+}  // namespace
+
+TEST(AskMenu, ComesUpOverTheDescriptionWindowWithTopicOneHighlighted) {
+  AskMenuRun t;
+  std::vector<Screen> shots;
+  t.run.platform.onReadKey = [&shots] { shots.push_back(TheScreen()); };
+  t.run.platform.AddKey('1');
+  EXPECT_EQ(t.Ask(), std::nullopt);
+  ASSERT_EQ(shots.size(), 1u);
+  ExpectGolden(shots[0], "menu_colour_1");  // the same screen as the toolkit's own test
+  EXPECT_FALSE(shots[0].cursorVisible);
+  EXPECT_EQ(t.run.platform.mouseChanges, (std::vector<bool>{true, false}));
+}
+
+TEST(AskMenu, MonochromeScreenTakesTheMonochromeColours) {
+  AskMenuRun t;
+  TheScreen().videoMode = 7;
+  Screen shot;
+  t.run.platform.onReadKey = [&shot] { shot = TheScreen(); };
+  t.run.platform.AddKey('2');
+  EXPECT_EQ(t.Ask(), std::nullopt);
+  ExpectGolden(shot, "menu_mono_1");
+}
+
+TEST(AskMenu, ExecuteAndBatchRunReturnWithTheChoice) {
+  struct Case {
+    const char* name;
+    std::vector<int> keys;
+    int choice;
+  };
+  const Case cases[] = {
+      {"1", {'1'}, 1},
+      {"Enter", {kKeyEnter}, 1},
+      {"2", {'2'}, 2},
+      {"Down Enter", {kKeyDown, kKeyEnter}, 2},
+      {"End Down Down Enter", {kKeyEnd, kKeyDown, kKeyDown, kKeyEnter}, 2},
+      {"0 5 x then 1", {'0', '5', 'x', '1'}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AskMenuRun t;
+    const Screen before = TheScreen();
+    for (int k : c.keys) t.run.platform.AddKey(k);
+    EXPECT_EQ(t.Ask(), std::nullopt);
+    EXPECT_EQ(State.MenuChoice, c.choice);
+    EXPECT_EQ(State.MenuEscaped, 0);
+    EXPECT_TRUE(TheScreen().cursorVisible);
+    EXPECT_EQ(TheScreen().cells, before.cells);  // the menu is gone, nothing else written
+    EXPECT_EQ(OpenWindowCount(), 1);
+    EXPECT_GE(State.ConfigFile, 0);  // still open for the task runner
+    EXPECT_TRUE(SameDate(t.StampDate(), kYesterday));
+  }
+}
+
+TEST(AskMenu, QuitAndUpdateMarksTheDayAndEndsWithTheUpdatedBanner) {
+  AskMenuRun t;
+  t.run.platform.AddKey('3');  // chooses at once, without Enter
+  EXPECT_EQ(t.Ask(), 0);
+  const Screen& s = TheScreen();
+  EXPECT_TRUE(SameDate(t.StampDate(), t.run.platform.date));
+  EXPECT_EQ(State.ConfigFile, -1);
+  EXPECT_TRUE(t.run.platform.shellCalls.empty());
+  // The menu is gone: the description window and its bottom border are whole.
+  EXPECT_EQ(Text(s, 1, 15, 3), "\xC8\xCD\xCD");
+  EXPECT_EQ(s.At(40, 15).ch, 205);
+  // The progress line from row 17, " Done!" blinking light magenta, then the banner.
+  EXPECT_EQ(RowStartingWith(s, "Updating Configuration File (/home/me/TARNWICK.CFG) datestamp . . . Done!"), 17);
+  EXPECT_EQ(s.At(1, 17).attr.fg, 14);
+  int banner = RowStartingWith(s, std::string(44, '\xCD'), 17);
+  ASSERT_GT(banner, 18);
+  std::string done = Text(s, 1, banner - 2, 80);
+  size_t at = done.find(" Done!");
+  ASSERT_NE(at, std::string::npos) << done;
+  EXPECT_EQ(s.At(static_cast<int>(at) + 2, banner - 2).attr, (Attr{13, kDefaultColour, true}));
+  EXPECT_EQ(Text(s, 1, banner - 1, 80), std::string(80, ' '));
+  ExpectBanner(s, banner, 44, kNotDone44, kUpdated44);
+  EXPECT_TRUE(s.cursorVisible);
+  EXPECT_EQ(s.cursorRow, banner + 6);
+}
+
+TEST(AskMenu, QuitAndUpdateWhoseStampCannotBeSetSaysNotUpdated) {
+  AskMenuRun t;
+  t.run.platform.stampFailure = "Read-only file system";
+  t.run.platform.AddKey('3');
+  EXPECT_EQ(t.Ask(), 0);
+  const Screen& s = TheScreen();
+  EXPECT_TRUE(SameDate(t.StampDate(), kYesterday));
+  int banner = RowStartingWith(s, std::string(48, '\xCD'), 17);
+  ASSERT_GT(banner, 17);
+  ExpectBanner(s, banner, 48, kNotDone48, kNotUpdated48);
+  EXPECT_EQ(RowStartingWith(s, std::string(44, '\xCD') + " "), 0);
+  EXPECT_TRUE(s.cursorVisible);
+}
+
+TEST(AskMenu, AbortEscapeAndTheEndOfInputLeaveTheStampAndEndWithTheNotUpdatedBanner) {
+  struct Case {
+    const char* name;
+    KeyEvent key;
+  };
+  const Case cases[] = {
+      {"4", {'4', 0, 0}},
+      {"End Enter", {kKeyEnd, 0, 0}},
+      {"Escape", {kKeyEscape, 0, 0}},
+      {"right button", {kMouseRight, 40, 20}},
+      {"end of input", {kKeyEndOfInput, 0, 0}},
+  };
+  std::optional<Screen> first;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AskMenuRun t;
+    t.run.platform.keys.push_back(c.key);
+    if (c.key.key == kKeyEnd) t.run.platform.AddKey(kKeyEnter);
+    EXPECT_EQ(t.Ask(), 0);
+    const Screen& s = TheScreen();
+    EXPECT_TRUE(SameDate(t.StampDate(), kYesterday));
+    EXPECT_EQ(State.ConfigFile, -1);
+    EXPECT_EQ(State.MenuEscaped, c.key.key == '4' || c.key.key == kKeyEnd ? 0 : 1);
+    // A line break under the description window, then the banner from row 17.
+    EXPECT_EQ(Text(s, 1, 16, 80), std::string(80, ' '));
+    ExpectBanner(s, 17, 48, kNotDone48, kNotUpdated48);
+    EXPECT_EQ(Text(s, 1, 22, 80), std::string(80, ' '));
+    EXPECT_EQ(s.cursorCol, 1);
+    EXPECT_EQ(s.cursorRow, 23);
+    EXPECT_TRUE(s.cursorVisible);
+    EXPECT_EQ(OpenWindowCount(), 1);
+    EXPECT_EQ(t.run.platform.mouseChanges, (std::vector<bool>{true, false}));
+    // Abort and Escape give the very same screen.
+    if (!first) first = s;
+    EXPECT_EQ(s.cells, first->cells);
+  }
+}
+
+TEST(AskMenu, ALeftClickOnTopicThreeChoosesQuitAndUpdate) {
+  AskMenuRun t;
+  t.run.platform.keys.push_back(KeyEvent{kMouseLeft, 30, 22});
+  EXPECT_EQ(t.Ask(), 0);
+  EXPECT_TRUE(SameDate(t.StampDate(), t.run.platform.date));
+  EXPECT_GT(RowStartingWith(TheScreen(), std::string(44, '\xCD')), 0);
+}
+
+// F1 on each topic: the help window over the menu, growing or (with "/W")
+// popping up, the same screen in the end; the key that closes it is consumed.
+TEST(AskMenu, HelpWindowOfEachTopicOverTheMenu) {
+  for (bool exploding : {true, false}) {
+    for (int topic = 1; topic <= 4; ++topic) {
+      SCOPED_TRACE(std::string(exploding ? "exploding" : "/W") + " topic " + std::to_string(topic));
+      AskMenuRun t(exploding);
+      std::vector<Screen> shots;
+      std::vector<int> pauses;
+      t.run.platform.onReadKey = [&] {
+        shots.push_back(TheScreen());
+        pauses.push_back(t.run.platform.framePauses);
+      };
+      for (int i = 1; i < topic; ++i) t.run.platform.AddKey(kKeyDown);
+      t.run.platform.AddKey(kKeyF1);
+      t.run.platform.AddKey('3');  // closes the help window, and nothing else
+      t.run.platform.AddKey(kKeyEscape);
+      EXPECT_EQ(t.Ask(), 0);
+      EXPECT_TRUE(SameDate(t.StampDate(), kYesterday));  // '3' did not reach the menu
+      ASSERT_EQ(shots.size(), static_cast<size_t>(topic + 2));
+      const Screen& help = shots[topic];      // read by the help window
+      const Screen& after = shots[topic + 1];  // the menu again
+      ExpectGolden(help, "help_" + std::to_string(topic));
+      int growth = pauses[topic] - pauses[topic - 1];
+      if (exploding) {
+        EXPECT_GT(growth, 0);
+      } else {
+        EXPECT_EQ(growth, 0);
+      }
+      EXPECT_EQ(HighlightedTopic(after), topic);
+      EXPECT_EQ(after.cells, shots[topic - 1].cells);
+    }
+  }
+}
+
+TEST(AskMenu, HelpWindowClosesByItselfAndTheMenuWaitsOn) {
+  AskMenuRun t;
+  t.run.platform.inputEnded = false;  // no key ever comes unless given
+  std::vector<int64_t> waited;
+  std::vector<int> highlights;
+  std::vector<int> windows;
+  t.run.platform.onReadKey = [&] {
+    waited.push_back(t.run.platform.waitedMs);
+    highlights.push_back(HighlightedTopic(TheScreen()));
+    windows.push_back(OpenWindowCount());
+    if (waited.size() == 3) t.run.platform.AddKey(kKeyEnter);
+  };
+  t.run.platform.AddKey(kKeyEnd);
+  t.run.platform.AddKey(kKeyF1);
+  EXPECT_EQ(t.Ask(), 0);  // Enter on topic 4: Abort
+  ASSERT_EQ(waited.size(), 3u);
+  EXPECT_NEAR(static_cast<double>(waited[2] - waited[1]), 30000, 100);
+  EXPECT_EQ(highlights, (std::vector<int>{1, 4, 4}));
+  EXPECT_EQ(windows, (std::vector<int>{2, 2, 2}));  // description window and menu
+  EXPECT_EQ(State.MenuChoice, 4);
+  EXPECT_EQ(State.MenuEscaped, 0);
+}
+
+TEST(AskMenu, HelpHookActsOnF1AloneAndLeavesTheCode) {
+  ScriptedRun run;
+  const Screen before = TheScreen();
+  for (int key : {int{'1'}, kKeyEnter, kKeyEscape, kKeyUp, kMouseLeft}) {
+    int code = 7;
+    AskMenuHelp(key, 1, code);
+    EXPECT_EQ(code, 7);
+  }
+  EXPECT_EQ(run.platform.keyReads, 0);
+  EXPECT_EQ(run.platform.waitedMs, 0);
+  EXPECT_EQ(TheScreen().cells, before.cells);
+  int code = 0;
+  run.platform.AddKey('x');
+  AskMenuHelp(kKeyF1, 2, code);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(run.platform.keyReads, 1);
+  EXPECT_EQ(TheScreen().cells, before.cells);
+}
+
+TEST(AskMenu, SetUpGivesTheInitialValuesAndTheAskSettings) {
+  AskMenuRecord = MenuRecord{};
+  SetUpAskMenu();
+  const MenuRecord& m = AskMenuRecord;
+  EXPECT_EQ(m.topics[1], " Batch Run TarnWick Tasks  ");
+  EXPECT_EQ(m.topicCount, 4);
+  EXPECT_EQ(m.helpHook, &AskMenuHelp);
+  EXPECT_EQ(m.topicsPerRow, 1);
+  EXPECT_TRUE(m.numberedTopics);
+  EXPECT_EQ(m.boxStyle, 5);
+  EXPECT_EQ(m.sideMargin, 5);
+}
