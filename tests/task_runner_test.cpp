@@ -340,6 +340,18 @@ TEST_F(TaskRunner, ACheckBeforeEveryReadCatchesAProcessorThatGoesAway) {
   EXPECT_EQ(Trimmed(RowText(TheScreen(), 2)), "■ Command processor (MYSH) not found!  Cannot run task.");
 }
 
+TEST_F(TaskRunner, TheLinesPassedOverAfterAnAbortAreStillChecked) {
+  platform.cwd = tempDir;
+  const std::string shell = tempDir + "/mysh";
+  std::ofstream(shell) << "";
+  platform.SetEnv("COMSPEC", shell);
+  platform.onReadKey = [&]() { std::remove(shell.c_str()); };
+  platform.AddKey(27);
+  WriteConfig(WithHeader({"# abort"}, {"*PAUSE*", "echo one", "; passed over"}));
+  EXPECT_EQ(Run(), 5);
+  EXPECT_EQ(ShellLines(), std::vector<std::string>{"echo one"});
+}
+
 TEST_F(TaskRunner, AProcessorNamedInTheCurrentDirectoryPassesTheCheckAndIsRunAsStored) {
   platform.cwd = tempDir;
   std::ofstream(tempDir + "/mysh") << "";
