@@ -91,10 +91,7 @@ void AskMenu() {
   if (State.MenuEscaped != 0) AbortOutcome();
   switch (State.MenuChoice) {
     case 1:
-      ShowCursor();
-      return;
     case 2:
-      ReleaseRunLock();  // this run will not write the stamp
       ShowCursor();
       return;
     case 3:

@@ -18,6 +18,7 @@
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "platform/toolkit.h"
+#include "run/run_sequence.h"
 #include "run/run_state.h"
 #include "tests/menu_screen.h"
 #include "tests/support/golden.h"
@@ -350,4 +351,102 @@ TEST(AskMenu, SetUpGivesTheInitialValuesAndTheAskSettings) {
   EXPECT_TRUE(m.numberedTopics);
   EXPECT_EQ(m.boxStyle, 5);
   EXPECT_EQ(m.sideMargin, 5);
+}
+
+// Whole runs in-process: what each answer does to the tasks and the stamp,
+// and what the next start the same day then finds.
+namespace {
+
+class DueFile {
+ public:
+  DueFile() {
+    dir_ = std::filesystem::temp_directory_path() / ("tarnwick_askrun_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+    path = (dir_ / "TARNWICK.CFG").string();
+    { std::ofstream(path) << "#My daily tasks\n*ASK*\n\n\necho one\necho two\n"; }
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    Stamp(kYesterday);
+  }
+  ~DueFile() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  void Stamp(const DosDate& date) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string reason;
+    EXPECT_TRUE(WriteFileStamp(fd, PackFat(date, kNoon), &reason)) << reason;
+    close(fd);
+  }
+  DosDate StampDate() const {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    DosDate d;
+    UnpackFat(ReadFileStamp(fd), &d, nullptr);
+    close(fd);
+    return d;
+  }
+  std::string path;
+
+ private:
+  std::filesystem::path dir_;
+};
+
+bool ScreenHas(const std::string& cp437) {
+  const Screen& s = TheScreen();
+  for (int row = 1; row <= s.rows; ++row)
+    if (Text(s, 1, row, 80).find(cp437) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(AskMenuWholeRun, EachAnswerActsOnTheTasksAndTheStamp) {
+  struct Case {
+    const char* name;
+    int key;
+    size_t tasksRun;
+    bool marked;
+    bool askedAgain;  // the next start the same day shows the menu again
+  };
+  const Case cases[] = {
+      {"Execute", '1', 2, true, false},   {"Batch Run", '2', 2, false, true},
+      {"Quit & Update", '3', 0, true, false}, {"Abort", '4', 0, false, true},
+      {"Escape", kKeyEscape, 0, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DueFile file;
+    {
+      ScriptedRun run;
+      run.platform.AddKey(c.key);
+      EXPECT_EQ(RunTarnWick({file.path}), 0);
+      EXPECT_EQ(run.platform.shellCalls.size(), c.tasksRun);
+      if (c.tasksRun) {
+        EXPECT_EQ(run.platform.shellCalls[0].line, "echo one");
+      }
+      EXPECT_TRUE(SameDate(file.StampDate(), c.marked ? run.platform.date : kYesterday));
+      EXPECT_EQ(run.platform.mouseChanges, (std::vector<bool>{true, false}));
+    }
+    {
+      ScriptedRun again;
+      again.platform.AddKey(kKeyEscape);
+      EXPECT_EQ(RunTarnWick({file.path}), 0);
+      EXPECT_EQ(!again.platform.mouseChanges.empty(), c.askedAgain);
+      if (!c.askedAgain) {
+        EXPECT_TRUE(ScreenHas(" TarnWick has already been run today! "));
+      }
+      EXPECT_TRUE(again.platform.shellCalls.empty());
+    }
+  }
+}
+
+TEST(AskMenuWholeRun, AskWithReRunOnAnAlreadyRunDayShowsNoMenu) {
+  DueFile file;
+  ScriptedRun run;
+  file.Stamp(run.platform.date);
+  EXPECT_EQ(RunTarnWick({file.path, "/R"}), 0);
+  EXPECT_TRUE(run.platform.mouseChanges.empty());
+  EXPECT_EQ(State.MenuChoice, 0);
+  EXPECT_EQ(run.platform.shellCalls.size(), 2u);
+  EXPECT_TRUE(SameDate(file.StampDate(), run.platform.date));
+  EXPECT_FALSE(ScreenHas("What do you want to do?"));
 }
