@@ -25,3 +25,17 @@ void RunCommand(const std::string& path, const std::string& line);
 bool TerminalTakeRedraw();
 // The main loop's check for a signal that must end the run (set by handlers).
 void TerminalCheckSignals();
+
+// True when output to outFd is plain text: not a terminal, or TERM unset,
+// empty or "dumb" (a terminal that cannot place the cursor).
+bool PlainTextOutput(int outFd);
+// Sleeps until fd is readable (fd < 0: only the time) or timeoutMs passes
+// (timeoutMs < 0: no limit); true when fd is readable (or at its end).
+// Signals that come meanwhile are dealt with here: one that ends the
+// program ends it, a stop stops it, and after a continue the redraw hook runs.
+bool TerminalWaitFor(int fd, int timeoutMs);
+// Called after the program was continued (raw mode is back): redraw.
+void TerminalSetRedrawHook(void (*hook)());
+// Called once when a signal ends the program, before the give-back (the
+// plain-text mode writes its last screen here).
+void TerminalSetExitHook(void (*hook)());

@@ -1,0 +1,196 @@
+#include "platform/real_platform.h"
+
+#include <sys/ioctl.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/dos.h"
+#include "platform/screen.h"
+#include "platform/terminal.h"
+
+// Last: terminfo's header defines macros with common names.
+#include <term.h>
+
+namespace {
+
+constexpr int kDirectColour = 1 << 24;
+constexpr int kFramePauseMs = 8;
+
+RealPlatform* g_real = nullptr;
+
+struct TerminfoFacts {
+  bool known = false;
+  int colours = -1;
+  std::string kf1;
+};
+
+// The terminal's entry, read once and let go again.
+TerminfoFacts ReadTerminfo(const std::string& term, int fd) {
+  TerminfoFacts facts;
+  if (term.empty()) return facts;
+  int err = 0;
+  if (setupterm(term.c_str(), fd, &err) != 0) return facts;  // not in the database
+  facts.known = true;
+  facts.colours = tigetnum(const_cast<char*>("colors"));
+  char* kf1 = tigetstr(const_cast<char*>("kf1"));
+  if (kf1 != nullptr && kf1 != reinterpret_cast<char*>(-1)) facts.kf1 = kf1;
+  del_curterm(cur_term);
+  return facts;
+}
+
+void RedrawHook() {
+  if (g_real != nullptr) g_real->Redraw(TheScreen());
+}
+
+void ExitHook() {
+  if (g_real != nullptr && g_real->PlainText()) g_real->AtExit(TheScreen());
+}
+
+}  // namespace
+
+int ColourCountFrom(const std::string& noColor, const std::string& colorTerm, bool termKnown, int terminfoColours) {
+  if (!noColor.empty()) return 0;
+  if (colorTerm == "truecolor" || colorTerm == "24bit") return kDirectColour;
+  if (!termKnown) return 16;  // taken as an ANSI terminal
+  if (terminfoColours < 8) return 0;
+  return terminfoColours;
+}
+
+RealPlatform::RealPlatform(int keyFd, int outFd)
+    : keyFd_(keyFd), outFd_(outFd), plain_(PlainTextOutput(outFd)), keyboard_(keyFd) {
+  TerminfoFacts facts = ReadTerminfo(EnvValue("TERM"), outFd);
+  keyboard_.SetKf1(facts.kf1);
+  colours_ = plain_ ? 0 : ColourCountFrom(EnvValue("NO_COLOR"), EnvValue("COLORTERM"), facts.known, facts.colours);
+  renderer_.SetMonochrome(colours_ == 0);
+  ReadTerminalSize();
+  g_real = this;
+  TerminalSetRedrawHook(&RedrawHook);
+  TerminalSetExitHook(&ExitHook);
+}
+
+void RealPlatform::ReadTerminalSize() {
+  winsize ws{};
+  if (!plain_ && ioctl(outFd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    termCols_ = ws.ws_col;
+    termRows_ = ws.ws_row;
+  } else {
+    termCols_ = kColumns;
+    termRows_ = 25;
+  }
+}
+
+std::string RealPlatform::SystemName() {
+  utsname u{};
+  return uname(&u) == 0 ? u.sysname : "";
+}
+
+std::string RealPlatform::SystemRelease() {
+  utsname u{};
+  return uname(&u) == 0 ? u.release : "";
+}
+
+DosDate RealPlatform::Today() {
+  DosDate d;
+  DosTime t;
+  LocalNow(&d, &t);
+  return d;
+}
+
+DosTime RealPlatform::TimeOfDay() {
+  DosDate d;
+  DosTime t;
+  LocalNow(&d, &t);
+  return t;
+}
+
+int64_t RealPlatform::FreeBytes() {
+  int64_t freeBytes = -1, totalBytes = -1;
+  DiskFigures(WorkingDirectory(), &freeBytes, &totalBytes);
+  return freeBytes;
+}
+
+int64_t RealPlatform::TotalBytes() {
+  int64_t freeBytes = -1, totalBytes = -1;
+  DiskFigures(WorkingDirectory(), &freeBytes, &totalBytes);
+  return totalBytes;
+}
+
+std::string RealPlatform::MountPoint() { return MountPointOf(WorkingDirectory()); }
+std::string RealPlatform::GetEnv(const std::string& name) { return EnvValue(name); }
+std::string RealPlatform::CurrentDir() { return WorkingDirectory(); }
+
+int RealPlatform::Rows() {
+  ReadTerminalSize();
+  return termRows_;
+}
+
+uint32_t RealPlatform::GetFileStamp(int fd) { return ReadFileStamp(fd); }
+
+bool RealPlatform::SetFileStamp(int fd, uint32_t packed, std::string* reason) {
+  return WriteFileStamp(fd, packed, reason);
+}
+
+void RealPlatform::Flush(Screen& screen) {
+  if (plain_) return;  // plain text is written at the checkpoints
+  ReadTerminalSize();
+  renderer_.SetTerminalSize(termCols_, termRows_);
+  TerminalWrite(renderer_.Render(screen));
+}
+
+void RealPlatform::ScreenCheckpoint(Screen& screen) {
+  if (plain_) TerminalWrite(plainWriter_.Checkpoint(screen));
+}
+
+void RealPlatform::Wait(int ms) {
+  if (plain_) {
+    TerminalCheckSignals();
+    return;
+  }
+  TerminalWaitFor(-1, ms);
+}
+
+void RealPlatform::FramePause() {
+  if (plain_) return;
+  Flush(TheScreen());
+  TerminalWaitFor(-1, kFramePauseMs);
+}
+
+bool RealPlatform::KeyWaiting() { return keyboard_.KeyWaiting(); }
+KeyEvent RealPlatform::ReadKey() { return keyboard_.ReadKey(); }
+
+void RealPlatform::MouseReporting(bool on) {
+  keyboard_.SetMouseWanted(on);
+  mouseOn_ = on;
+  if (plain_) return;
+  TerminalWrite(on ? "\x1b[?1000h\x1b[?1006h" : "\x1b[?1000l\x1b[?1006l");
+}
+
+void RealPlatform::RunProgram(const std::string& path, const std::string& line) {
+  Screen& screen = TheScreen();
+  if (plain_) {
+    // Console text written since the last task goes out before this one's.
+    TerminalWrite(plainWriter_.TakeForeign(screen));
+  } else {
+    Flush(screen);
+  }
+  RunCommand(path, line);
+  // The task may have drawn anything and left any colours in force.
+  renderer_.Forget();
+  plainWriter_.TaskRan();
+  if (mouseOn_) MouseReporting(true);
+}
+
+void RealPlatform::AtExit(Screen& screen) {
+  if (plain_)
+    TerminalWrite(plainWriter_.Checkpoint(screen));
+  else
+    Flush(screen);
+}
+
+void RealPlatform::Redraw(Screen& screen) {
+  renderer_.Forget();
+  if (!plain_ && mouseOn_) MouseReporting(true);
+  if (!plain_ && !screen.foreign) Flush(screen);
+}

@@ -1,0 +1,65 @@
+// The platform of a real start: the host's facts, the terminal through the
+// renderer, the keyboard, and the command processor.
+#pragma once
+#include <string>
+
+#include "platform/keyboard.h"
+#include "platform/platform.h"
+#include "platform/renderer.h"
+
+class RealPlatform : public Platform {
+ public:
+  // keyFd: where keys come from; outFd: the terminal (or a file or pipe).
+  RealPlatform(int keyFd = 0, int outFd = 1);
+
+  std::string SystemName() override;
+  std::string SystemRelease() override;
+  DosDate Today() override;
+  DosTime TimeOfDay() override;
+  int64_t FreeBytes() override;
+  int64_t TotalBytes() override;
+  std::string MountPoint() override;
+  std::string GetEnv(const std::string& name) override;
+  std::string CurrentDir() override;
+
+  int ColourCount() override { return colours_; }
+  int Rows() override;
+  bool PlainText() override { return plain_; }
+
+  uint32_t GetFileStamp(int fd) override;
+  bool SetFileStamp(int fd, uint32_t packed, std::string* reason) override;
+
+  void Flush(Screen& screen) override;
+  void ScreenCheckpoint(Screen& screen) override;
+  void Wait(int ms) override;
+  void FramePause() override;
+  bool KeyWaiting() override;
+  KeyEvent ReadKey() override;
+  void MouseReporting(bool on) override;
+  void RunProgram(const std::string& path, const std::string& line) override;
+
+  // The end of the run: the plain-text mode writes its last screen.
+  void AtExit(Screen& screen);
+  // After a continue: the terminal's contents are unknown, draw it all again.
+  void Redraw(Screen& screen);
+
+ private:
+  void ReadTerminalSize();
+
+  int keyFd_;
+  int outFd_;
+  bool plain_;
+  int colours_ = 0;
+  int termCols_ = 80;
+  int termRows_ = 25;
+  bool mouseOn_ = false;
+  Renderer renderer_;
+  PlainTextWriter plainWriter_;
+  Keyboard keyboard_;
+};
+
+// The terminal's colour count for these settings: NO_COLOR set and not
+// empty, or fewer than 8 colours, gives 0 (monochrome); COLORTERM truecolor
+// or 24bit direct colour; a TERM that terminfo does not know, 16.
+// terminfoColours is terminfo's "colors" (negative when it has none).
+int ColourCountFrom(const std::string& noColor, const std::string& colorTerm, bool termKnown, int terminfoColours);

@@ -1,0 +1,264 @@
+#include "platform/renderer.h"
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+
+namespace {
+
+// Unchanged cells up to this many between two changes are sent again rather
+// than moving the cursor over them (a cursor move costs about as much).
+constexpr int kGapToBridge = 4;
+
+// A glyph that can never drive the terminal: a code point in the C0 or C1
+// control ranges (only a broken table could give one) shows as "?".
+char32_t SafeGlyph(uint8_t code) {
+  char32_t cp = Cp437ToUnicode(code);
+  if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return U'?';
+  return cp;
+}
+
+void AppendNumber(std::string* out, int n) { out->append(std::to_string(n)); }
+
+std::string Sgr(const std::vector<int>& params) {
+  std::string s = "\x1b[";
+  for (size_t i = 0; i < params.size(); ++i) {
+    if (i > 0) s += ';';
+    s += std::to_string(params[i]);
+  }
+  s += 'm';
+  return s;
+}
+
+void AddLookParams(std::vector<int>* p, const CellLookSgr& look) {
+  if (look.bold) p->push_back(1);
+  if (look.blink) p->push_back(5);
+  if (look.reverse) p->push_back(7);
+  if (look.fg >= 0) p->push_back(look.fg < 8 ? 30 + look.fg : 90 + (look.fg - 8));
+  if (look.bg >= 0) p->push_back(40 + look.bg);
+}
+
+// The SGR that sets a look from scratch.
+std::string FullSgr(const CellLookSgr& look) {
+  std::vector<int> p{0};
+  AddLookParams(&p, look);
+  return Sgr(p);
+}
+
+}  // namespace
+
+bool MonochromeMode(const Screen& screen) { return (screen.videoMode & 0xFF) == 7; }
+
+CellLookSgr LookOf(const Attr& attr, bool monochrome) {
+  CellLookSgr look;
+  look.blink = attr.blink;
+  int fg = attr.fg == kDefaultColour ? -1 : attr.fg % 16;
+  int bg = attr.bg == kDefaultColour ? -1 : attr.bg % 8;
+  if (monochrome) {
+    look.bold = fg >= 8;
+    look.reverse = bg > 0;
+  } else {
+    look.fg = fg;
+    look.bg = bg;
+  }
+  return look;
+}
+
+void Renderer::SetTerminalSize(int cols, int rows) {
+  if (cols < 1) cols = kColumns;
+  if (rows < 1) rows = 25;
+  if (cols != termCols_ || rows != termRows_) shadowKnown_ = false;
+  termCols_ = cols;
+  termRows_ = rows;
+}
+
+void Renderer::Forget() {
+  shadowKnown_ = false;
+  lookKnown_ = false;
+  cursorKnown_ = false;
+  visibilityKnown_ = false;
+}
+
+void Renderer::MoveTo(std::string* out, int col, int row) {
+  if (cursorKnown_ && curCol_ == col && curRow_ == row) return;
+  out->append("\x1b[");
+  AppendNumber(out, row);
+  out->push_back(';');
+  AppendNumber(out, col);
+  out->push_back('H');
+  cursorKnown_ = true;
+  curCol_ = col;
+  curRow_ = row;
+}
+
+void Renderer::SetLook(std::string* out, const CellLookSgr& look) {
+  if (lookKnown_ && look_ == look) return;
+  bool mustReset = !lookKnown_ || (look_.blink && !look.blink) || (look_.bold && !look.bold) ||
+                   (look_.reverse && !look.reverse);
+  if (mustReset) {
+    out->append(FullSgr(look));
+  } else {
+    std::vector<int> p;
+    if (look.bold && !look_.bold) p.push_back(1);
+    if (look.blink && !look_.blink) p.push_back(5);
+    if (look.reverse && !look_.reverse) p.push_back(7);
+    if (look.fg != look_.fg) p.push_back(look.fg < 0 ? 39 : look.fg < 8 ? 30 + look.fg : 90 + (look.fg - 8));
+    if (look.bg != look_.bg) p.push_back(look.bg < 0 ? 49 : 40 + look.bg);
+    out->append(Sgr(p));
+  }
+  lookKnown_ = true;
+  look_ = look;
+}
+
+void Renderer::Repaint(std::string* out) {
+  // Default colours first: the erase fills with the current background.
+  out->append("\x1b[0m\x1b[H\x1b[2J");
+  lookKnown_ = true;
+  look_ = CellLookSgr{};
+  cursorKnown_ = true;
+  curCol_ = 1;
+  curRow_ = 1;
+  shadow_.assign(static_cast<size_t>(kColumns) * static_cast<size_t>(shadowRows_), Cell{});
+  shadowKnown_ = true;
+}
+
+void Renderer::DrawCell(std::string* out, const Screen& screen, int col, int row, bool mono) {
+  const Cell& cell = screen.At(col, row);
+  MoveTo(out, col, row);
+  SetLook(out, LookOf(cell.attr, mono));
+  AppendUtf8(out, SafeGlyph(cell.ch));
+  shadow_[static_cast<size_t>((row - 1) * kColumns + (col - 1))] = cell;
+  if (col >= termCols_) {
+    // Deferred wrap (or none): the place is not to be relied on, and no
+    // line feed is ever sent, so the last cell of the bottom row scrolls nothing.
+    cursorKnown_ = false;
+  } else {
+    curCol_ = col + 1;
+  }
+}
+
+std::string Renderer::RenderForeign(Screen& screen, bool mono) {
+  // The terminal holds a task's output: write the console text where the
+  // task left the cursor, assuming nothing about the colours in force.
+  std::string out;
+  for (const ForeignSegment& seg : screen.foreignOut) {
+    out.append(FullSgr(LookOf(seg.attr, mono)));
+    for (char c : seg.text) {
+      auto code = static_cast<uint8_t>(c);
+      switch (code) {
+        case 7:
+        case 8:
+        case 10:
+        case 13:
+          out.push_back(c);
+          break;
+        default:
+          AppendUtf8(&out, SafeGlyph(code));
+          break;
+      }
+    }
+  }
+  screen.foreignOut.clear();
+  screen.pendingBells = 0;  // they went with the text
+  shadowKnown_ = false;
+  cursorKnown_ = false;
+  lookKnown_ = false;
+  if (!visibilityKnown_ || visible_ != screen.cursorVisible) {
+    out.append(screen.cursorVisible ? "\x1b[?25h" : "\x1b[?25l");
+    visibilityKnown_ = true;
+    visible_ = screen.cursorVisible;
+  }
+  return out;
+}
+
+std::string Renderer::Render(Screen& screen) {
+  bool mono = forceMono_ || MonochromeMode(screen);
+  if (screen.foreign) return RenderForeign(screen, mono);
+
+  std::string out;
+  if (shadowRows_ != screen.rows) {
+    shadowRows_ = screen.rows;
+    shadowKnown_ = false;
+  }
+  if (!shadowKnown_) Repaint(&out);
+
+  int lastCol = std::min(kColumns, termCols_);
+  int lastRow = std::min(screen.rows, termRows_);
+  for (int row = 1; row <= lastRow; ++row) {
+    const Cell* shadowRow = &shadow_[static_cast<size_t>((row - 1) * kColumns)];
+    int col = 1;
+    while (col <= lastCol) {
+      if (screen.At(col, row) == shadowRow[col - 1]) {
+        ++col;
+        continue;
+      }
+      // A run of changes, bridging short stretches of unchanged cells.
+      int end = col;
+      for (int j = col + 1; j <= lastCol && j - end <= kGapToBridge + 1; ++j) {
+        if (!(screen.At(j, row) == shadowRow[j - 1])) end = j;
+      }
+      for (int j = col; j <= end; ++j) DrawCell(&out, screen, j, row, mono);
+      col = end + 1;
+    }
+  }
+
+  if (screen.pendingBells > 0) {
+    out.append(static_cast<size_t>(screen.pendingBells), '\a');
+    screen.pendingBells = 0;
+  }
+  int col = std::clamp(screen.cursorCol, 1, std::min(kColumns, termCols_));
+  int row = std::clamp(screen.cursorRow, 1, std::min(screen.rows, termRows_));
+  MoveTo(&out, col, row);
+  if (!visibilityKnown_ || visible_ != screen.cursorVisible) {
+    out.append(screen.cursorVisible ? "\x1b[?25h" : "\x1b[?25l");
+    visibilityKnown_ = true;
+    visible_ = screen.cursorVisible;
+  }
+  return out;
+}
+
+std::string ScreenAsText(const Screen& screen) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= screen.rows; ++row) {
+    std::string line;
+    int last = kColumns;
+    while (last >= 1 && SafeGlyph(screen.At(last, row).ch) == U' ') --last;
+    for (int col = 1; col <= last; ++col) AppendUtf8(&line, SafeGlyph(screen.At(col, row).ch));
+    rows.push_back(std::move(line));
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  std::string text;
+  for (const auto& r : rows) {
+    text += r;
+    text += '\n';
+  }
+  return text;
+}
+
+std::string PlainTextWriter::TakeForeign(Screen& screen) {
+  std::string out;
+  for (const ForeignSegment& seg : screen.foreignOut) {
+    for (char c : seg.text) {
+      auto code = static_cast<uint8_t>(c);
+      if (code == 10) {
+        out.push_back('\n');
+      } else if (code == 7 || code == 8 || code == 13) {
+        // No control codes in plain text; a line break is its LF.
+      } else {
+        AppendUtf8(&out, SafeGlyph(code));
+      }
+    }
+  }
+  screen.foreignOut.clear();
+  screen.pendingBells = 0;
+  return out;
+}
+
+std::string PlainTextWriter::Checkpoint(Screen& screen) {
+  screen.pendingBells = 0;
+  if (screen.foreign) return TakeForeign(screen);
+  std::string text = ScreenAsText(screen);
+  if (text.empty() || text == last_) return "";
+  last_ = text;
+  return text + "\n";
+}

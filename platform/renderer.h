@@ -1,0 +1,80 @@
+// The renderer: what the screen model holds, as ECMA-48 bytes for the
+// terminal, sending only what changed since the last flush. And the
+// plain-text form of the screen for output that is not a terminal.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/screen.h"
+
+// How a cell looks on the terminal: colours after the monochrome rules.
+struct CellLookSgr {
+  int fg = -1;  // 0-15, -1 the terminal's default
+  int bg = -1;  // 0-7, -1 the default
+  bool blink = false;
+  bool bold = false;
+  bool reverse = false;
+  bool operator==(const CellLookSgr&) const = default;
+};
+
+class Renderer {
+ public:
+  // The terminal's size: what lies beyond it is clipped, never wrapped.
+  void SetTerminalSize(int cols, int rows);
+  // Monochrome whatever the video mode says (a terminal without colours).
+  void SetMonochrome(bool mono) { forceMono_ = mono; }
+  // Bytes that bring the terminal to what the model holds. Takes the
+  // screen's pending bells and its console text written after a task.
+  std::string Render(Screen& screen);
+  // What the terminal shows is unknown (a task ran, the program was stopped
+  // and continued): the next render of an own screen repaints it whole.
+  void Forget();
+
+ private:
+  std::string RenderForeign(Screen& screen, bool mono);
+  void Repaint(std::string* out);
+  void MoveTo(std::string* out, int col, int row);
+  void SetLook(std::string* out, const CellLookSgr& look);
+  void DrawCell(std::string* out, const Screen& screen, int col, int row, bool mono);
+
+  int termCols_ = kColumns;
+  int termRows_ = 25;
+  bool forceMono_ = false;
+  // What the terminal shows, as far as it is known.
+  bool shadowKnown_ = false;
+  int shadowRows_ = 0;
+  std::vector<Cell> shadow_;
+  bool lookKnown_ = false;
+  CellLookSgr look_;
+  bool cursorKnown_ = false;  // the terminal's cursor place
+  int curCol_ = 1, curRow_ = 1;
+  bool visibilityKnown_ = false;
+  bool visible_ = true;
+};
+
+// The look of an attribute: colours as they are, or the monochrome rules.
+CellLookSgr LookOf(const Attr& attr, bool monochrome);
+// True when the screen is to be drawn without colours (video mode 7).
+bool MonochromeMode(const Screen& screen);
+
+// The plain-text mode: the screen as UTF-8 text at each checkpoint, and the
+// console text written after a task as it came.
+class PlainTextWriter {
+ public:
+  // A checkpoint or the end: the screen (rows trimmed, trailing empty rows
+  // dropped, one empty line after it); after a task, the console text
+  // written since. An empty screen, or one written just before unchanged,
+  // gives nothing.
+  std::string Checkpoint(Screen& screen);
+  // The console text written since a task ended, not yet written out.
+  std::string TakeForeign(Screen& screen);
+  // A task ran: the next screen is written even when it looks the same.
+  void TaskRan() { last_.clear(); }
+
+ private:
+  std::string last_;
+};
+
+// The screen's rows as text: trailing blanks trimmed, trailing empty rows
+// dropped, each row ended by "\n".
+std::string ScreenAsText(const Screen& screen);
