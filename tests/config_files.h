@@ -95,3 +95,18 @@ inline std::string Trimmed(std::string row) {
   while (!row.empty() && row.back() == ' ') row.pop_back();
   return row;
 }
+
+#include <optional>
+
+#include "tests/support/scripted_platform.h"
+
+// Keeps the screen as it stood when the task runner first cleared it: the
+// first checkpoint with the run message on it, so the screens of a due run
+// can be looked at afterwards.
+struct CapturingPlatform : ScriptedPlatform {
+  std::optional<Screen> first;
+  void ScreenCheckpoint(Screen& screen) override {
+    ScriptedPlatform::ScreenCheckpoint(screen);
+    if (!first && RowWith(screen, "TarnWick Tasks (Datestamp") != 0) first = screen;
+  }
+};
