@@ -22,6 +22,7 @@
 #include "run/run_state.h"
 #include "tests/menu_screen.h"
 #include "tests/support/golden.h"
+#include "tests/support/pty_session.h"
 #include "tests/support/scripted_platform.h"
 
 namespace {
@@ -449,4 +450,100 @@ TEST(AskMenuWholeRun, AskWithReRunOnAnAlreadyRunDayShowsNoMenu) {
   EXPECT_EQ(run.platform.shellCalls.size(), 2u);
   EXPECT_TRUE(SameDate(file.StampDate(), run.platform.date));
   EXPECT_FALSE(ScreenHas("What do you want to do?"));
+}
+
+// End to end: the program in a pseudo-terminal, answered as a user would.
+namespace {
+
+class PtyDueFile : public DueFile {
+ public:
+  PtyDueFile() {
+    std::filesystem::path dir = std::filesystem::path(path).parent_path();
+    marker = (dir / "ran.txt").string();
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    { std::ofstream(path) << "#Menu test\n*ASK*\n\n\necho ran >> ran.txt\n"; }
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    Stamp(kYesterday);
+  }
+  PtyOptions Options(std::vector<std::string> extra = {}) const {
+    PtyOptions o;
+    o.args = {path};
+    for (auto& a : extra) o.args.push_back(a);
+    o.cwd = std::filesystem::path(path).parent_path().string();
+    o.unsetEnv = {"COMSPEC"};
+    return o;
+  }
+  bool TasksRan() const { return std::filesystem::exists(marker); }
+  std::string marker;
+};
+
+DosDate LocalDateNow() {
+  time_t now = time(nullptr);
+  struct tm tm {};
+  localtime_r(&now, &tm);
+  return DosDate{static_cast<uint16_t>(tm.tm_year + 1900), static_cast<uint16_t>(tm.tm_mon + 1),
+                 static_cast<uint16_t>(tm.tm_mday), static_cast<uint16_t>(tm.tm_wday)};
+}
+
+}  // namespace
+
+struct PtyCase {
+  const char* name;
+  std::string keys;
+  bool tasksRun;
+  bool marked;
+  const char* banner;  // "" for the runs that go on to the summary
+};
+
+const PtyCase kPtyCases[] = {
+    {"Execute", "1", true, true, ""},
+    {"BatchRun", "2", true, false, ""},
+    {"QuitAndUpdate", "3", false, true, kUpdated44},
+    {"Abort", "4", false, false, kNotUpdated48},
+    {"Escape", "\x1b", false, false, kNotUpdated48},
+    {"ClickOnTopic3", "\x1b[<0;30;22M", false, true, kUpdated44},
+    {"RightButton", "\x1b[<2;40;20M", false, false, kNotUpdated48},
+};
+
+void PrintTo(const PtyCase& c, std::ostream* os) { *os << c.name; }
+
+class AskMenuPty : public ::testing::TestWithParam<PtyCase> {};
+
+TEST_P(AskMenuPty, AnswerEndsWithItsCodeBannerStampAndTasks) {
+  const PtyCase& c = GetParam();
+  PtyDueFile file;
+  PtySession session(file.Options());
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(session.WaitForText("What do you want to do?")) << session.ScreenText();
+  EXPECT_NE(session.Term().MouseMode(), 0);  // reported while the menu is up
+  EXPECT_EQ(session.CellText(25, 20), "\u25BA");
+  session.Send(c.keys);
+  ExitStatus end = session.WaitForExit();
+  ASSERT_TRUE(end.ended) << session.ScreenText();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, 0);
+  EXPECT_EQ(session.Term().MouseMode(), 0);
+  EXPECT_FALSE(session.Term().Contains("What do you want to do?"));
+  EXPECT_TRUE(session.CursorVisible());
+  EXPECT_EQ(file.TasksRan(), c.tasksRun);
+  EXPECT_TRUE(SameDate(file.StampDate(), c.marked ? LocalDateNow() : kYesterday));
+  if (*c.banner) {
+    EXPECT_TRUE(session.Term().Contains(c.banner)) << session.ScreenText();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AskMenuPty, ::testing::ValuesIn(kPtyCases),
+                         [](const ::testing::TestParamInfo<PtyCase>& info) { return std::string(info.param.name); });
+
+TEST(AskMenuPtyReRun, AskWithReRunOnAnAlreadyRunDayShowsNoMenu) {
+  PtyDueFile file;
+  file.Stamp(LocalDateNow());
+  PtySession session(file.Options({"/R"}));
+  ASSERT_TRUE(session.Started());
+  ExitStatus end = session.WaitForExit();
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(end.code, 0);
+  EXPECT_TRUE(file.TasksRan());
+  EXPECT_EQ(session.Output().find("What do you want"), std::string::npos);
+  EXPECT_TRUE(SameDate(file.StampDate(), LocalDateNow()));
 }
