@@ -162,6 +162,25 @@ bool VirtualTerminal::Contains(std::string_view text) const {
   return ScreenText().find(text) != std::string::npos;
 }
 
+CellLook VirtualTerminal::PenLook() const {
+  const VTermState* state = vterm_obtain_state(vt_);
+  CellLook look;
+  VTermValue v;
+  vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &v);
+  look.fgDefault = VTERM_COLOR_IS_DEFAULT_FG(&v.color);
+  if (!look.fgDefault) look.fg = VTERM_COLOR_IS_INDEXED(&v.color) ? v.color.indexed.idx : 256;
+  vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &v);
+  look.bgDefault = VTERM_COLOR_IS_DEFAULT_BG(&v.color);
+  if (!look.bgDefault) look.bg = VTERM_COLOR_IS_INDEXED(&v.color) ? v.color.indexed.idx : 256;
+  vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &v);
+  look.blink = v.boolean;
+  vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &v);
+  look.bold = v.boolean;
+  vterm_state_get_penattr(state, VTERM_ATTR_REVERSE, &v);
+  look.reverse = v.boolean;
+  return look;
+}
+
 int VirtualTerminal::CursorCol() const {
   VTermPos pos;
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);

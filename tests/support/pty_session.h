@@ -53,6 +53,8 @@ class VirtualTerminal {
   int CursorCol() const;
   int CursorRow() const;
   bool CursorVisible() const { return cursorVisible_; }
+  // The colours and attributes the next text would be written in.
+  CellLook PenLook() const;
   int MouseMode() const { return mouseMode_; }  // 0 when reporting is off
   int Bells() const { return bells_; }
   // Rows scrolled off the top since the start (the terminal scrolled).

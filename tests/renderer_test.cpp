@@ -1,0 +1,378 @@
+// The renderer's bytes, fed into a terminal emulator, must show the model:
+// glyphs, colours, cursor; only changes are sent; nothing in the screen data
+// can ever act as a control code on the wire.
+#include "platform/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "tests/support/pty_session.h"
+
+namespace {
+
+Attr Colours(int fg, int bg, bool blink = false) {
+  return Attr{static_cast<uint8_t>(fg), static_cast<uint8_t>(bg), blink};
+}
+
+void Put(Screen& s, int col, int row, std::string_view text, Attr attr = Attr{}) {
+  for (char c : text) {
+    if (col > kColumns) break;
+    s.At(col++, row) = Cell{static_cast<uint8_t>(c), attr};
+  }
+}
+
+// One escape sequence or character of the renderer's output.
+struct Token {
+  bool escape = false;
+  std::string params;  // of a CSI sequence
+  char final = 0;
+  char32_t cp = 0;  // of a character
+};
+
+// Splits the output into CSI sequences and UTF-8 characters; a byte that is
+// neither (a stray ESC, an invalid sequence) fails the test.
+std::vector<Token> Tokens(const std::string& bytes) {
+  std::vector<Token> out;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    auto b = static_cast<unsigned char>(bytes[i]);
+    if (b == 0x1B) {
+      EXPECT_LT(i + 1, bytes.size());
+      EXPECT_EQ(bytes[i + 1], '[') << "an ESC that starts no CSI sequence at byte " << i;
+      size_t j = i + 2;
+      Token t;
+      t.escape = true;
+      while (j < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[j])) || bytes[j] == ';' || bytes[j] == '?'))
+        t.params += bytes[j++];
+      EXPECT_LT(j, bytes.size());
+      if (j >= bytes.size()) break;
+      t.final = bytes[j];
+      out.push_back(t);
+      i = j + 1;
+      continue;
+    }
+    Token t;
+    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    EXPECT_NE(len, 0) << "not UTF-8 at byte " << i;
+    if (len == 0 || i + static_cast<size_t>(len) > bytes.size()) break;
+    char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+    t.cp = cp;
+    out.push_back(t);
+    i += static_cast<size_t>(len);
+  }
+  return out;
+}
+
+std::vector<int> SgrParams(const Token& t) {
+  std::vector<int> p;
+  std::string cur;
+  for (char c : t.params + ";") {
+    if (c == ';') {
+      p.push_back(cur.empty() ? 0 : std::stoi(cur));
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  return p;
+}
+
+// Every sequence is one the renderer means to send, and no character is a
+// control code (C0, DEL or C1).
+void ExpectOnlyOwnSequences(const std::string& bytes, bool allowBell = false) {
+  for (const Token& t : Tokens(bytes)) {
+    if (t.escape) {
+      EXPECT_TRUE(t.final == 'H' || t.final == 'J' || t.final == 'm' ||
+                  ((t.final == 'h' || t.final == 'l') && t.params == "?25"))
+          << "unexpected sequence ESC [" << t.params << t.final;
+    } else if (!(allowBell && t.cp == 7)) {
+      EXPECT_FALSE(t.cp < 0x20 || (t.cp >= 0x7F && t.cp < 0xA0)) << "control code " << static_cast<int>(t.cp);
+    }
+  }
+}
+
+class RendererTest : public ::testing::Test {
+ protected:
+  Screen screen;
+  Renderer renderer;
+  VirtualTerminal term{80, 25};
+
+  std::string Flush() {
+    std::string bytes = renderer.Render(screen);
+    term.Feed(bytes);
+    return bytes;
+  }
+};
+
+TEST_F(RendererTest, EveryCodeShowsItsGlyphControlCodesIncluded) {
+  // Codes 0-255 over the first rows: every frame glyph, 0-31 and 127 among them.
+  for (int code = 0; code < 256; ++code) screen.At(code % 80 + 1, code / 80 + 2) = Cell{static_cast<uint8_t>(code), Attr{}};
+  std::string bytes = Flush();
+  ExpectOnlyOwnSequences(bytes);
+  for (int code = 0; code < 256; ++code) {
+    char32_t want = Cp437ToUnicode(static_cast<uint8_t>(code));
+    EXPECT_EQ(term.CellChar(code % 80 + 1, code / 80 + 2), want) << "code " << code;
+  }
+  EXPECT_EQ(term.ScrolledLines(), 0);
+}
+
+TEST_F(RendererTest, AllSixteenForegroundsEightBackgroundsAndBlink) {
+  for (int fg = 0; fg < 16; ++fg)
+    for (int bg = 0; bg < 8; ++bg) {
+      bool blink = (fg + bg) % 3 == 0;
+      screen.At(bg * 10 + 1, fg + 1) = Cell{'A', Colours(fg, bg, blink)};
+      screen.At(bg * 10 + 2, fg + 1) = Cell{'B', Colours(fg, kDefaultColour)};
+      screen.At(bg * 10 + 3, fg + 1) = Cell{'C', Colours(kDefaultColour, bg)};
+    }
+  Flush();
+  for (int fg = 0; fg < 16; ++fg)
+    for (int bg = 0; bg < 8; ++bg) {
+      CellLook a = term.Look(bg * 10 + 1, fg + 1);
+      EXPECT_EQ(a.fg, fg);
+      EXPECT_EQ(a.bg, bg);
+      EXPECT_EQ(a.blink, (fg + bg) % 3 == 0);
+      EXPECT_FALSE(a.bold);
+      CellLook b = term.Look(bg * 10 + 2, fg + 1);
+      EXPECT_EQ(b.fg, fg);
+      EXPECT_TRUE(b.bgDefault);
+      EXPECT_FALSE(b.blink);
+      CellLook c = term.Look(bg * 10 + 3, fg + 1);
+      EXPECT_TRUE(c.fgDefault);
+      EXPECT_EQ(c.bg, bg);
+      // Untouched cells keep the terminal's own colours.
+      CellLook d = term.Look(bg * 10 + 5, fg + 1);
+      EXPECT_TRUE(d.fgDefault && d.bgDefault);
+    }
+}
+
+TEST_F(RendererTest, CursorPlaceAndVisibility) {
+  screen.cursorCol = 37;
+  screen.cursorRow = 12;
+  screen.cursorVisible = false;
+  Put(screen, 1, 1, "text elsewhere");
+  Flush();
+  EXPECT_EQ(term.CursorCol(), 37);
+  EXPECT_EQ(term.CursorRow(), 12);
+  EXPECT_FALSE(term.CursorVisible());
+  screen.cursorVisible = true;
+  screen.cursorCol = 1;
+  screen.cursorRow = 25;
+  Flush();
+  EXPECT_TRUE(term.CursorVisible());
+  EXPECT_EQ(term.CursorCol(), 1);
+  EXPECT_EQ(term.CursorRow(), 25);
+}
+
+TEST_F(RendererTest, ASecondFlushSendsOnlyWhatChanged) {
+  for (int row = 1; row <= 25; ++row) Put(screen, 1, row, std::string(80, static_cast<char>(176 + row % 3)), Colours(15, 1));
+  std::string first = Flush();
+  EXPECT_GT(first.size(), 80u * 25u);
+  EXPECT_EQ(renderer.Render(screen), "") << "nothing changed, nothing sent";
+
+  screen.At(40, 13) = Cell{'X', Colours(14, 4)};
+  std::string second = Flush();
+  EXPECT_LT(second.size(), 30u) << second;
+  EXPECT_EQ(term.CellText(40, 13), "X");
+  EXPECT_EQ(term.Look(40, 13).fg, 14);
+  EXPECT_EQ(term.Look(40, 13).bg, 4);
+  EXPECT_EQ(term.Look(41, 13).bg, 1);
+
+  // Two changes close together on a row go as one run, with no second move.
+  screen.At(10, 5) = Cell{'a', Colours(15, 1)};
+  screen.At(13, 5) = Cell{'b', Colours(15, 1)};
+  std::string third = Flush();
+  int moves = 0;
+  for (const Token& t : Tokens(third)) moves += t.escape && t.final == 'H';
+  EXPECT_LE(moves, 2) << third;  // to the run, and back to the cursor
+  EXPECT_EQ(term.CellText(10, 5), "a");
+  EXPECT_EQ(term.CellText(13, 5), "b");
+  EXPECT_EQ(term.CellText(11, 5), Cp437ToUtf8(std::string(1, static_cast<char>(176 + 5 % 3))));
+}
+
+TEST_F(RendererTest, MonochromeHasNoColoursBrightIsBoldBackgroundIsReverse) {
+  screen.videoMode = 7;
+  screen.At(1, 1) = Cell{'a', Colours(14, 1)};          // bright on blue: bold, reverse
+  screen.At(2, 1) = Cell{'b', Colours(7, 0)};           // grey on black: plain
+  screen.At(3, 1) = Cell{'c', Colours(12, 0, true)};    // bright, blinking
+  screen.At(4, 1) = Cell{'d', Colours(3, kDefaultColour)};  // default background: not reverse
+  screen.At(5, 1) = Cell{'e', Colours(0, 7)};           // black on grey: reverse
+  std::string bytes = Flush();
+  for (const Token& t : Tokens(bytes)) {
+    if (!t.escape || t.final != 'm') continue;
+    for (int p : SgrParams(t)) {
+      EXPECT_FALSE((p >= 30 && p <= 38) || (p >= 40 && p <= 48) || (p >= 90 && p <= 97))
+          << "a colour SGR on a monochrome screen: " << p;
+    }
+  }
+  CellLook a = term.Look(1, 1), b = term.Look(2, 1), c = term.Look(3, 1), d = term.Look(4, 1), e = term.Look(5, 1);
+  EXPECT_TRUE(a.bold && a.reverse && !a.blink);
+  EXPECT_TRUE(a.fgDefault && a.bgDefault);
+  EXPECT_TRUE(!b.bold && !b.reverse && !b.blink);
+  EXPECT_TRUE(c.bold && !c.reverse && c.blink);
+  EXPECT_TRUE(!d.bold && !d.reverse);
+  EXPECT_TRUE(!e.bold && e.reverse);
+}
+
+TEST_F(RendererTest, ForcedMonochromeWhateverTheVideoMode) {
+  renderer.SetMonochrome(true);
+  screen.At(1, 1) = Cell{'a', Colours(9, 4)};
+  Flush();
+  CellLook a = term.Look(1, 1);
+  EXPECT_TRUE(a.fgDefault && a.bgDefault && a.bold && a.reverse);
+}
+
+TEST_F(RendererTest, HostileTextShowsAsGlyphsAndNeverDrivesTheTerminal) {
+  // A description holding ESC sequences, BEL and bytes 128-255, as model cells.
+  std::string hostile = "\x1b[2J\x1b]0;owned\x07\x1b[?1049h\x9b" "31m\x90\x9d\xff\x7f\x0d\x0a\x08\x00end";
+  Put(screen, 1, 3, hostile, Colours(15, 1));
+  std::string high;
+  for (int c = 128; c < 256; ++c) high += static_cast<char>(c);
+  Put(screen, 1, 4, high.substr(0, 80));
+  Put(screen, 1, 5, high.substr(80));
+  std::string bytes = Flush();
+  ExpectOnlyOwnSequences(bytes);
+  for (size_t i = 0; i < hostile.size(); ++i)
+    EXPECT_EQ(term.CellChar(static_cast<int>(i) + 1, 3), Cp437ToUnicode(static_cast<uint8_t>(hostile[i]))) << "cell " << i;
+  for (int c = 128; c < 256; ++c) {
+    int i = c - 128;
+    EXPECT_EQ(term.CellChar(i % 80 + 1, i / 80 + 4), Cp437ToUnicode(static_cast<uint8_t>(c)));
+  }
+  EXPECT_EQ(term.CellChar(1, 3), U'\u2190');  // ESC's glyph
+  EXPECT_EQ(term.ScrolledLines(), 0);
+  EXPECT_EQ(term.Bells(), 0);
+  EXPECT_TRUE(term.RowText(1).empty()) << "nothing was cleared or written above";
+}
+
+TEST_F(RendererTest, TheLastCellOfTheBottomRowScrollsNothing) {
+  Put(screen, 1, 1, "top row stays");
+  screen.At(80, 25) = Cell{'Z', Colours(15, 4)};
+  screen.At(79, 25) = Cell{'Y', Colours(15, 4)};
+  screen.cursorCol = 5;
+  screen.cursorRow = 2;
+  Flush();
+  EXPECT_EQ(term.ScrolledLines(), 0);
+  EXPECT_EQ(term.RowText(1), "top row stays");
+  EXPECT_EQ(term.CellText(80, 25), "Z");
+  EXPECT_EQ(term.CursorCol(), 5);
+  EXPECT_EQ(term.CursorRow(), 2);
+  // A change just after it lands in its own place.
+  screen.At(1, 25) = Cell{'A', Attr{}};
+  screen.At(80, 24) = Cell{'B', Attr{}};
+  Flush();
+  EXPECT_EQ(term.ScrolledLines(), 0);
+  EXPECT_EQ(term.CellText(1, 25), "A");
+  EXPECT_EQ(term.CellText(80, 24), "B");
+  EXPECT_EQ(term.CellText(1, 1), "t");
+}
+
+TEST(RendererSmallTerminal, ClipsAndNeverWrapsIntoTheRowsBelow) {
+  Screen screen;
+  Renderer renderer;
+  renderer.SetTerminalSize(60, 20);
+  VirtualTerminal term(60, 20);
+  for (int row = 1; row <= 25; ++row) {
+    std::string line;
+    for (int col = 1; col <= 80; ++col) line += static_cast<char>('A' + (col + row) % 26);
+    Put(screen, 1, row, line);
+  }
+  screen.cursorCol = 70;
+  screen.cursorRow = 23;
+  term.Feed(renderer.Render(screen));
+  EXPECT_EQ(term.ScrolledLines(), 0);
+  for (int row = 1; row <= 20; ++row)
+    for (int col = 1; col <= 60; ++col)
+      ASSERT_EQ(term.CellChar(col, row), static_cast<char32_t>('A' + (col + row) % 26)) << col << "," << row;
+  // The cursor stays inside the terminal.
+  EXPECT_LE(term.CursorCol(), 60);
+  EXPECT_LE(term.CursorRow(), 20);
+}
+
+TEST_F(RendererTest, PendingBellsRingOnce) {
+  screen.pendingBells = 2;
+  std::string bytes = Flush();
+  EXPECT_EQ(term.Bells(), 2);
+  EXPECT_EQ(screen.pendingBells, 0);
+  Flush();
+  EXPECT_EQ(term.Bells(), 2);
+  ExpectOnlyOwnSequences(bytes, /*allowBell=*/true);
+}
+
+TEST_F(RendererTest, AfterATaskTextGoesWhereTheTaskLeftTheCursor) {
+  Put(screen, 1, 1, "own screen", Colours(15, 1));
+  Flush();
+  // The task writes, leaving red in force and the cursor on row 4.
+  term.Feed("\x1b[3;1Htask output\x1b[31m\r\n");
+  renderer.Forget();
+  screen.foreign = true;
+  screen.foreignOut.push_back({Colours(10, kDefaultColour), "after\r\n"});
+  screen.foreignOut.push_back({Colours(14, kDefaultColour, true), "\x1b" "x"});
+  std::string bytes = Flush();
+  for (const Token& t : Tokens(bytes)) EXPECT_FALSE(t.escape && t.final == 'H') << "no cursor placing after a task";
+  EXPECT_EQ(term.RowText(3), "task output");
+  EXPECT_EQ(term.RowText(4), "after");
+  EXPECT_EQ(term.Look(1, 4).fg, 10) << "the task's red is not assumed";
+  EXPECT_EQ(term.CellChar(1, 5), U'\u2190');
+  EXPECT_EQ(term.Look(1, 5).fg, 14);
+  EXPECT_TRUE(term.Look(1, 5).blink);
+  EXPECT_TRUE(screen.foreignOut.empty()) << "written once";
+  EXPECT_EQ(renderer.Render(screen), "");
+
+  // The next clear: the screen is the program's again, drawn whole.
+  screen.foreign = false;
+  screen.cells.assign(kColumns * 25, Cell{});
+  Put(screen, 1, 2, "fresh");
+  bytes = Flush();
+  EXPECT_NE(bytes.find("\x1b[H\x1b[2J"), std::string::npos);
+  EXPECT_EQ(term.RowText(3), "");
+  EXPECT_EQ(term.RowText(2), "fresh");
+  EXPECT_TRUE(term.Look(1, 2).fgDefault);
+}
+
+TEST_F(RendererTest, ForgetRepaintsTheWholeScreen) {
+  Put(screen, 1, 1, "keep me", Colours(11, 1));
+  Flush();
+  term.Feed("\x1b[H\x1b[2Jgarbage from elsewhere");
+  renderer.Forget();
+  Flush();
+  EXPECT_EQ(term.RowText(1), "keep me");
+  EXPECT_EQ(term.Look(1, 1).fg, 11);
+}
+
+TEST(PlainText, ScreenAsTrimmedRowsThenOneEmptyLine) {
+  Screen screen;
+  Put(screen, 3, 1, "title  ");
+  Put(screen, 1, 3, "\xc9\xcd\xbb row three");
+  screen.At(80, 5) = Cell{'z', Colours(15, 1)};
+  PlainTextWriter writer;
+  std::string text = writer.Checkpoint(screen);
+  std::string want = "  title\n\n" + Cp437ToUtf8("\xc9\xcd\xbb") + " row three\n\n" + std::string(79, ' ') + "z\n\n";
+  EXPECT_EQ(text, want);
+  EXPECT_EQ(text.find('\x1b'), std::string::npos);
+  // The same screen again is not written twice; after a task it is.
+  EXPECT_EQ(writer.Checkpoint(screen), "");
+  writer.TaskRan();
+  EXPECT_EQ(writer.Checkpoint(screen), want);
+  // An empty screen gives nothing.
+  Screen empty;
+  EXPECT_EQ(writer.Checkpoint(empty), "");
+}
+
+TEST(PlainText, ConsoleTextAfterATaskFollowsItAsText) {
+  Screen screen;
+  Put(screen, 1, 1, "stale model row");
+  screen.foreign = true;
+  screen.foreignOut.push_back({Colours(10, 0), "\r\n   TARNWICK:  Press <"});
+  screen.foreignOut.push_back({Colours(12, 0, true), "any key\x07\x08\x1b"});
+  screen.pendingBells = 1;
+  PlainTextWriter writer;
+  std::string text = writer.Checkpoint(screen);
+  EXPECT_EQ(text, "\n   TARNWICK:  Press <any key" + Cp437ToUtf8("\x1b"));
+  EXPECT_EQ(screen.pendingBells, 0);
+  EXPECT_EQ(writer.Checkpoint(screen), "") << "written once";
+}
+
+}  // namespace
