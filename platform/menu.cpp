@@ -107,9 +107,13 @@ void DrawShadow(int left, int top, int right, int bottom) {
   if (right - left - 1 > 0) HorizontalLine(left, right - 2, bottom + 1, 8, 0, 219);
 }
 
-void DrawMenu(const MenuRecord& m, const Layout& l, const Colours& c, bool remove, int highlighted) {
+// True when a window was opened for the menu (the toolkit's stack may be full).
+bool DrawMenu(const MenuRecord& m, const Layout& l, const Colours& c, bool remove, int highlighted) {
+  bool opened = false;
   if (remove) {
+    int before = OpenWindowCount();
     OpenWindow(l.left, l.top, l.right, l.bottom, c.topicFg, c.topicBg, m.boxStyle);
+    opened = OpenWindowCount() > before;
   } else {
     bool shadow = m.boxStyle >= 5 && m.boxStyle <= 9 && l.left > 1;
     int frame = (m.boxStyle >= 5 && m.boxStyle <= 9) ? m.boxStyle - 5 : m.boxStyle;
@@ -123,6 +127,7 @@ void DrawMenu(const MenuRecord& m, const Layout& l, const Colours& c, bool remov
   if (l.footRow) WriteBetween(l.left, l.right, l.footRow, c.titleFg, c.titleBg, Bounded(m.footnote));
   if (l.ruleRow) HorizontalLine(ruleFrom, ruleTo, l.ruleRow, c.lineFg, c.lineBg, kRule);
   for (int t = 1; t <= l.count; ++t) DrawTopic(l, c, t, t == highlighted);
+  return opened;
 }
 
 // Mouse reporting is off again however the menu is left.
@@ -157,7 +162,7 @@ void ShowMenu(MenuRecord& menu, bool remove, int& choice, int& escapeCode) {
   }
   Colours c = ColoursFor(menu);
   int highlighted = std::clamp(choice, 1, l.count);
-  DrawMenu(menu, l, c, remove, highlighted);
+  bool opened = DrawMenu(menu, l, c, remove, highlighted);
 
   MouseOn mouse;
   int chosen = 0;
@@ -210,6 +215,6 @@ void ShowMenu(MenuRecord& menu, bool remove, int& choice, int& escapeCode) {
   }
   choice = escaped ? highlighted : chosen;
   escapeCode = escaped ? 1 : 0;
-  if (remove) CloseWindow();
+  if (opened) CloseWindow();  // never a window the menu did not open
   Flush();
 }

@@ -547,3 +547,18 @@ TEST(AskMenuPtyReRun, AskWithReRunOnAnAlreadyRunDayShowsNoMenu) {
   EXPECT_EQ(session.Output().find("What do you want"), std::string::npos);
   EXPECT_TRUE(SameDate(file.StampDate(), LocalDateNow()));
 }
+
+TEST(AskMenuPtyInput, InputAtItsEndLeavesTheMenuAsEscapeDoes) {
+  PtyDueFile file;
+  PtyOptions options = file.Options();
+  options.stdinPath = "/dev/null";
+  PtySession session(options);
+  ASSERT_TRUE(session.Started());
+  ExitStatus end = session.WaitForExit();
+  ASSERT_TRUE(end.ended);
+  EXPECT_EQ(end.code, 0);
+  EXPECT_FALSE(file.TasksRan());
+  EXPECT_TRUE(SameDate(file.StampDate(), kYesterday));
+  EXPECT_TRUE(session.Term().Contains(kNotUpdated48)) << session.ScreenText();
+  EXPECT_EQ(session.Term().MouseMode(), 0);
+}

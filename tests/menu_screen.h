@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/screen.h"
-#include "platform/toolkit.h"
 #include "run/config_file.h"
 #include "run/run_state.h"
 
@@ -15,16 +14,6 @@ inline void ShowDescriptionWindow(const std::string& description = "My daily tas
   State.Description = description;
   State.DescriptionFound = true;
   DescriptionWindow();
-  Screen& s = TheScreen();
-  if (s.At(1, 12).ch == ' ') {  // not drawn by the configuration module yet: draw the same window
-    HideCursor();
-    OpenWindow(1, 12, 80, 15, 15, 3, 2);
-    WriteBetween(1, 80, 12, 15, 3, "\xB5 Configuration File (TARNWICK.CFG) Description \xC6");
-    WriteBetween(1, 80, 14, 4, 3, description);
-    s.cursorCol = 1;
-    s.cursorRow = 16;
-    ShowCursor();
-  }
 }
 
 struct MenuColours {

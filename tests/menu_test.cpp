@@ -430,3 +430,14 @@ TEST(Menu, TopicsPerRowShareARow) {
   EXPECT_EQ(s.At(32, 10).ch, 219);  // the shadow's row under the bottom row 9
   EXPECT_EQ(r.escapeCode, 1);
 }
+
+TEST(Menu, WithTheWindowStackFullNoOtherWindowIsClosed) {
+  ScriptedRun run;
+  for (int i = 0; i < 10; ++i) OpenWindow(1, 1 + i, 10, 1 + i, 15, 2, 0);
+  ASSERT_EQ(OpenWindowCount(), 10);
+  run.platform.AddKey('2');
+  MenuResult r = Show(AskSettings(), 1);
+  EXPECT_EQ(r.choice, 2);
+  EXPECT_EQ(OpenWindowCount(), 10);
+  EXPECT_EQ(TheScreen().At(1, 10).attr.bg, 2);  // the last window opened is still there
+}
