@@ -30,7 +30,7 @@ std::string Show(const std::vector<std::string>& params) {
 }
 
 const Case kCases[] = {
-    // The designed lines.
+    // The DOS command lines.
     {{}, R::Accepted, {"", "", "", ""}},
     {{"/H"}, R::Help},
     {{"/h"}, R::Help},

@@ -148,7 +148,7 @@ void DrawSomethingUnder() {
   HideCursor();
 }
 
-TEST(HelpWindow, TheDesignedWindowWhileItWaits) {
+TEST(HelpWindow, TheWindowWhileItWaits) {
   ScriptedRun run;
   State.ExplodingWindows = false;
   DrawSomethingUnder();
