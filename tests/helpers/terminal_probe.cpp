@@ -3,7 +3,7 @@
 //   terminal_probe wait              waits for keys; "q" ends it (exit 0),
 //                                    each other key is shown on row 10
 //   terminal_probe run PATH LINE     runs PATH -c LINE as a task, writes
-//                                    "after the task" and ends (exit 0)
+//                                    "after the task", then waits as above
 #include <string>
 
 #include "platform/console.h"
@@ -31,7 +31,6 @@ int main(int argc, char** argv) {
   MoveCursor(1, 9);
   Flush();
 
-  int code = 0;
   if (mode == "run" && argc > 3) {
     P().RunProgram(argv[2], argv[3]);
     MarkScreenForeign();
@@ -42,16 +41,21 @@ int main(int argc, char** argv) {
   } else {
     WriteAt(1, 9, 15, 1, "ready");
     Flush();
-    for (;;) {
-      KeyEvent k = P().ReadKey();
-      if (k.key == kKeyEndOfInput || k.key == 'q') break;
+  }
+  for (;;) {
+    KeyEvent k = P().ReadKey();
+    if (k.key == kKeyEndOfInput || k.key == 'q') break;
+    if (TheScreen().foreign) {
+      WriteText("key " + std::to_string(k.key));
+      LineBreak();
+    } else {
       WriteAt(1, 10, 15, 1, "key " + std::to_string(k.key) + "    ");
-      Flush();
     }
+    Flush();
   }
   RestoreAttribute();
   ShowCursor();
   platform.AtExit(TheScreen());
   TerminalGiveBack();
-  return code;
+  return 0;
 }

@@ -1,0 +1,273 @@
+// The terminal is given back clean on every way out: each ending signal,
+// a stop and continue, a normal end. Checked in a pseudo-terminal, on the
+// settings, the cursor and the colours the user is left with.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "tests/support/pty_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsRaw(const termios& t) { return !(t.c_lflag & ICANON) && !(t.c_lflag & ECHO) && !(t.c_lflag & ISIG); }
+
+// Waits until the settings of the terminal are raw (or cooked again).
+bool WaitForMode(PtySession& s, bool raw, int timeoutMs = 5000) {
+  for (int waited = 0; waited < timeoutMs; waited += 20) {
+    if (IsRaw(s.TermiosNow()) == raw) return true;
+    s.Pump(20);
+  }
+  return false;
+}
+
+// What the user must be left with.
+void ExpectGivenBack(PtySession& s) {
+  EXPECT_TRUE(SameTermios(s.TermiosBefore(), s.TermiosNow())) << "the settings found at start";
+  EXPECT_TRUE(s.CursorVisible());
+  CellLook pen = s.Term().PenLook();
+  EXPECT_TRUE(pen.fgDefault && pen.bgDefault && !pen.blink && !pen.bold && !pen.reverse) << "default colours";
+  EXPECT_EQ(s.Term().MouseMode(), 0) << "mouse reporting off";
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/tarnwick-term-XXXXXX";
+    path_ = mkdtemp(tmpl);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// A private configuration file last marked two days ago, so its tasks are due.
+std::string WriteDueConfig(const TempDir& dir, const std::string& text) {
+  std::string path = dir.path() + "/TARNWICK.CFG";
+  std::ofstream(path) << text;
+  chmod(path.c_str(), 0600);
+  timeval times[2];
+  gettimeofday(&times[0], nullptr);
+  times[0].tv_sec -= 2 * 24 * 3600;
+  times[1] = times[0];
+  utimes(path.c_str(), times);
+  return path;
+}
+
+PtyOptions Probe(const std::string& mode = "wait") {
+  PtyOptions o;
+  o.program = TERMINAL_PROBE;
+  o.args = {mode};
+  return o;
+}
+
+struct SignalCase {
+  int sig;
+  bool exits;  // true: an exit code; false: ended by the signal itself
+  int code;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << sigabbrev_np(c.sig); }
+
+class EndingSignal : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(EndingSignal, ProbeGivesTheTerminalBackAndEndsAsTheSignalSays) {
+  const SignalCase& c = GetParam();
+  PtySession s(Probe());
+  ASSERT_TRUE(s.WaitForText("ready"));
+  ASSERT_TRUE(WaitForMode(s, true)) << "raw mode while the program runs";
+  EXPECT_FALSE(s.CursorVisible());
+  EXPECT_EQ(s.Look(14, 5).fg, 12);
+  s.Signal(c.sig);
+  ExitStatus st = s.WaitForExit();
+  ASSERT_TRUE(st.ended);
+  if (c.exits) {
+    EXPECT_TRUE(st.exited);
+    EXPECT_EQ(st.code, c.code);
+  } else {
+    EXPECT_FALSE(st.exited);
+    EXPECT_EQ(st.signal, c.sig) << "the parent sees the signal";
+  }
+  ExpectGivenBack(s);
+  EXPECT_EQ(s.RowText(5).find("probe screen") != std::string::npos, true) << "nothing cleared at exit";
+}
+
+TEST_P(EndingSignal, TarnWickAtTheAskMenuGivesTheTerminalBack) {
+  const SignalCase& c = GetParam();
+  TempDir dir;
+  std::string cfg = WriteDueConfig(dir, "# Signals\r\n*ASK*\r\n\r\n\r\necho never run > ran.txt\r\n");
+  PtyOptions o;
+  o.args = {cfg, "/D", "/W"};
+  o.cwd = dir.path();
+  o.setEnv = {{"COMSPEC", "/bin/sh"}};
+  PtySession s(o);
+  ASSERT_TRUE(s.WaitForText("Execute TarnWick Tasks")) << s.ScreenText();
+  s.WaitQuiet(300);
+  EXPECT_TRUE(IsRaw(s.TermiosNow()));
+  EXPECT_NE(s.Term().MouseMode(), 0) << "the menu takes the mouse";
+  s.Signal(c.sig);
+  ExitStatus st = s.WaitForExit();
+  ASSERT_TRUE(st.ended);
+  if (c.exits) {
+    EXPECT_TRUE(st.exited);
+    EXPECT_EQ(st.code, c.code);
+  } else {
+    EXPECT_FALSE(st.exited);
+    EXPECT_EQ(st.signal, c.sig);
+  }
+  ExpectGivenBack(s);
+  EXPECT_FALSE(fs::exists(dir.path() + "/ran.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
+                         ::testing::Values(SignalCase{SIGTERM, false, 0}, SignalCase{SIGHUP, false, 0},
+                                           SignalCase{SIGQUIT, false, 0}, SignalCase{SIGINT, true, 255}),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param.sig)); });
+
+TEST(StopAndContinue, StopGivesTheTerminalBackContinueTakesItAndRedraws) {
+  PtySession s(Probe());
+  ASSERT_TRUE(s.WaitForText("ready"));
+  ASSERT_TRUE(WaitForMode(s, true));
+  s.Signal(SIGTSTP);
+  ASSERT_TRUE(s.WaitForStop()) << "stopped as by default";
+  s.Pump(100);
+  EXPECT_TRUE(SameTermios(s.TermiosBefore(), s.TermiosNow())) << "the shell gets its terminal back";
+  EXPECT_TRUE(s.CursorVisible());
+  // The shell writes over the screen while the program is stopped.
+  s.Term().Feed("\x1b[0m\x1b[H\x1b[2J$ jobs\r\n[1]+  Stopped\r\n");
+  ASSERT_FALSE(s.Term().Contains("probe screen"));
+  s.Signal(SIGCONT);
+  ASSERT_TRUE(s.WaitForText("probe screen")) << "drawn again from the model";
+  EXPECT_TRUE(s.Term().Contains("ready"));
+  EXPECT_EQ(s.Look(14, 5).fg, 12);
+  EXPECT_FALSE(s.Term().Contains("Stopped"));
+  EXPECT_FALSE(s.CursorVisible());
+  EXPECT_TRUE(WaitForMode(s, true)) << "raw mode back";
+  // And it still works, and still ends cleanly.
+  s.Send("x");
+  EXPECT_TRUE(s.WaitForText("key 120"));
+  s.Send("q");
+  ExitStatus st = s.WaitForExit();
+  EXPECT_TRUE(st.exited);
+  EXPECT_EQ(st.code, 0);
+  ExpectGivenBack(s);
+}
+
+TEST(StopAndContinue, TarnWickAtTheMenuRedrawsItAndTakesTheMouseAgain) {
+  TempDir dir;
+  std::string cfg = WriteDueConfig(dir, "# Stop and go\n*ASK*\n\n\necho ran > ran.txt\n");
+  PtyOptions o;
+  o.args = {cfg, "/D", "/W"};
+  o.cwd = dir.path();
+  PtySession s(o);
+  ASSERT_TRUE(s.WaitForText("Execute TarnWick Tasks"));
+  s.WaitQuiet(300);
+  s.Signal(SIGTSTP);
+  ASSERT_TRUE(s.WaitForStop());
+  s.Pump(100);
+  EXPECT_TRUE(SameTermios(s.TermiosBefore(), s.TermiosNow()));
+  EXPECT_EQ(s.Term().MouseMode(), 0);
+  s.Term().Feed("\x1b[H\x1b[2J");
+  s.Signal(SIGCONT);
+  ASSERT_TRUE(s.WaitForText("Execute TarnWick Tasks"));
+  EXPECT_TRUE(s.Term().Contains("Stop and go"));
+  EXPECT_TRUE(WaitForMode(s, true));
+  s.WaitQuiet(200);
+  EXPECT_NE(s.Term().MouseMode(), 0);
+  s.Send("\x1b");  // Escape: leaves the menu, nothing runs
+  ExitStatus st = s.WaitForExit();
+  EXPECT_TRUE(st.exited);
+  EXPECT_EQ(st.code, 0);
+  ExpectGivenBack(s);
+  EXPECT_FALSE(fs::exists(dir.path() + "/ran.txt"));
+}
+
+TEST(SignalKeys, CtrlCCtrlBackslashAndCtrlZAreOrdinaryKeys) {
+  PtySession s(Probe());
+  ASSERT_TRUE(s.WaitForText("ready"));
+  ASSERT_TRUE(WaitForMode(s, true));
+  s.Send("\x03");
+  EXPECT_TRUE(s.WaitForText("key 3"));
+  s.Send("\x1c");
+  EXPECT_TRUE(s.WaitForText("key 28"));
+  s.Send("\x1a");
+  EXPECT_TRUE(s.WaitForText("key 26"));
+  EXPECT_TRUE(s.Running());
+  EXPECT_EQ(s.ProcessState() == 'T', false);
+  s.Send("q");
+  EXPECT_EQ(s.WaitForExit().code, 0);
+}
+
+TEST(NormalEnd, HelpScreenLeavesTheTerminalAsFound) {
+  PtyOptions o;
+  o.args = {"/H"};
+  PtySession s(o);
+  ExitStatus st = s.WaitForExit();
+  ASSERT_TRUE(st.ended);
+  EXPECT_TRUE(st.exited);
+  EXPECT_EQ(st.code, 0);
+  EXPECT_TRUE(s.Term().Contains("Usage:  tarnwick [CFG filename] [/R] [/D] [/W] [/H]"));
+  EXPECT_EQ(s.Term().ScrolledLines(), 0);
+  ExpectGivenBack(s);
+}
+
+TEST(NormalEnd, KeysFromAFileEndTheMenuAsEscape) {
+  // Standard input not a terminal: no raw mode anywhere, the end of input
+  // leaves the ask menu as Escape does.
+  TempDir dir;
+  std::string cfg = WriteDueConfig(dir, "# From a file\n*ASK*\n\n\necho ran > ran.txt\n");
+  std::ofstream(dir.path() + "/keys") << "";
+  PtyOptions o;
+  o.args = {cfg, "/D", "/W"};
+  o.cwd = dir.path();
+  o.stdinPath = dir.path() + "/keys";
+  PtySession s(o);
+  ExitStatus st = s.WaitForExit();
+  ASSERT_TRUE(st.ended);
+  EXPECT_EQ(st.code, 0);
+  EXPECT_FALSE(fs::exists(dir.path() + "/ran.txt"));
+  ExpectGivenBack(s);
+}
+
+TEST(TaskSignals, SigtermWhileATaskRunsReachesItThenEndsTarnWickByIt) {
+  TempDir dir;
+  std::string cfg = WriteDueConfig(dir,
+                                   "# Long task\n\n\n\n"
+                                   "trap 'echo got TERM > marker; exit 3' TERM; echo task-running; sleep 30 & wait\n"
+                                   "echo second > second.txt\n");
+  PtyOptions o;
+  o.args = {cfg, "/D", "/W"};
+  o.cwd = dir.path();
+  o.setEnv = {{"COMSPEC", "/bin/sh"}};
+  PtySession s(o);
+  ASSERT_TRUE(s.WaitForText("task-running", 20000)) << s.ScreenText();
+  EXPECT_TRUE(IsCookedMode(s.TermiosNow())) << "the task has the terminal as it was found";
+  EXPECT_TRUE(s.CursorVisible());
+  auto start = std::chrono::steady_clock::now();
+  s.Signal(SIGTERM);
+  ExitStatus st = s.WaitForExit();
+  ASSERT_TRUE(st.ended);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  EXPECT_FALSE(st.exited);
+  EXPECT_EQ(st.signal, SIGTERM);
+  std::ifstream marker(dir.path() + "/marker");
+  std::string got;
+  std::getline(marker, got);
+  EXPECT_EQ(got, "got TERM") << "the task was told";
+  EXPECT_FALSE(fs::exists(dir.path() + "/second.txt")) << "no further task ran";
+  ExpectGivenBack(s);
+}
+
+}  // namespace
