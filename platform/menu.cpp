@@ -182,10 +182,11 @@ void ShowMenu(MenuRecord& menu, bool remove, int& choice, int& escapeCode) {
       menu.helpHook(ev.key, highlighted, code);
       Flush();  // the hook may have drawn over the menu and taken it away again
     }
-    if (code != 0) continue;
     int k = ev.key;
     if (k == kKeyEndOfInput) {
-      escaped = true;  // no key can come any more, so Escape or not, the menu is left
+      escaped = true;  // no key can come any more: whatever the settings, the menu is left
+    } else if (code != 0) {
+      // the hook has taken the key
     } else if ((k == kKeyEscape || k == kMouseRight) && menu.escapeAllowed) {
       escaped = true;
     } else if (menu.numberedTopics && k >= '1' && k <= '9' && k - '0' <= l.count) {
