@@ -1,13 +1,17 @@
 #include "run/task_runner.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +21,7 @@
 #include "run/run_state.h"
 #include "stopwatch/stopwatch.h"
 #include "tests/support/golden.h"
+#include "tests/support/pty_session.h"
 #include "tests/support/scripted_platform.h"
 
 namespace {
@@ -481,6 +486,130 @@ TEST(ClassifyLine, TakesTheUpperCasedBodyLine) {
   EXPECT_EQ(ClassifyLine("*PAUSE* "), LineKind::Task);
   EXPECT_EQ(ClassifyLine("\tECHO"), LineKind::Task);
   EXPECT_EQ(ClassifyLine("*ALLPAUSE*"), LineKind::Task);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The whole program in a pseudo-terminal, with the real /bin/sh running the
+// tasks.
+
+namespace {
+
+class TaskRunnerInTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/tarnwick-runner-pty-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    tempDir = dir;
+  }
+  void TearDown() override { std::system(("rm -rf '" + tempDir + "'").c_str()); }
+
+  // TARNWICK.CFG in the temporary directory, last marked two days ago, so
+  // the tasks are due.
+  void WriteConfig(const std::vector<std::string>& lines) {
+    const std::string path = tempDir + "/TARNWICK.CFG";
+    std::ofstream out(path, std::ios::binary);
+    for (const std::string& line : lines) out << line << "\n";
+    out.close();
+    chmod(path.c_str(), 0600);
+    struct timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 2 * 24 * 3600;
+    times[1] = times[0];
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+  }
+
+  PtyOptions Options() const {
+    PtyOptions options;
+    options.cwd = tempDir;
+    options.setEnv = {{"XDG_RUNTIME_DIR", tempDir}};
+    options.unsetEnv = {"COMSPEC"};
+    return options;
+  }
+
+  std::string FileText(const std::string& name) const {
+    std::ifstream in(tempDir + "/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  int RowOf(PtySession& session, const std::string& text) const {
+    for (int row = 1; row <= session.Term().Rows(); ++row)
+      if (session.RowText(row).find(text) != std::string::npos) return row;
+    return 0;
+  }
+
+  std::string tempDir;
+};
+
+TEST_F(TaskRunnerInTerminal, ATypicalRunRunsThreeTasksInOrderAndShowsTheSummary) {
+  WriteConfig({"# Three daily jobs", "", "", "", "echo one >> out.txt", "echo two >> out.txt",
+               "echo three >> out.txt"});
+  PtySession session(Options());
+  ASSERT_TRUE(session.Started());
+  // The box of each task is seen on its own screen.
+  EXPECT_TRUE(session.WaitForText("Running Task #1", 15000));
+  EXPECT_TRUE(session.WaitForText("Running Task #3", 15000));
+  ExitStatus status = session.WaitForExit(30000);
+  ASSERT_TRUE(status.ended);
+  EXPECT_TRUE(status.exited);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(FileText("out.txt"), "one\ntwo\nthree\n");
+
+  EXPECT_EQ(session.RowText(12), std::string(25, ' ') + "║   3 TarnWick Task(s) Done.    ║");
+  EXPECT_EQ(session.RowText(13), std::string(25, ' ') + "║   TarnWick v3.14 Finished!    ║");
+  EXPECT_EQ(session.RowText(15), std::string(25, ' ') + "╚══════ Tasks Completed! ═══════╝");
+  const std::string top = session.RowText(10);
+  ASSERT_EQ(top.substr(0, 25), std::string(25, ' '));
+  ASSERT_NE(top.find("╔══ Elapsed time: "), std::string::npos) << top;
+  // The whole program is timed: the search message (1 s), the wait before
+  // the stamp, the run message (2 s) and three boxes (2 s each) at least.
+  const size_t at = top.find("Elapsed time: ") + 14;
+  int h = 0, m = 0, s = 0, hs = 0;
+  ASSERT_EQ(std::sscanf(top.substr(at).c_str(), "%d:%d:%d.%d", &h, &m, &s, &hs), 4) << top;
+  EXPECT_EQ(top.substr(at + 2, 1) + top.substr(at + 5, 1) + top.substr(at + 8, 1), "::.");
+  const int seconds = h * 3600 + m * 60 + s;
+  EXPECT_GE(seconds, 9);
+  EXPECT_LE(seconds, 25);
+  EXPECT_EQ(session.CursorRow(), 19);
+  EXPECT_EQ(session.CursorCol(), 1);
+  EXPECT_TRUE(session.CursorVisible());
+  EXPECT_TRUE(session.Look(30, 12).blink);  // the task count blinks
+}
+
+TEST_F(TaskRunnerInTerminal, ThePausePromptFollowsTheTasksOutput) {
+  WriteConfig({"*ALLPAUSE*", "*ALLNOCLEAR*", "", "", "printf 'no line end'", "echo 'Whole Line' \"$((6*7))\""});
+  PtySession session(Options());
+  ASSERT_TRUE(session.Started());
+  const std::string prompt = "TARNWICK:  Press <any key> to continue or <ESC> to abort . . .";
+  ASSERT_TRUE(session.WaitForText(prompt, 15000)) << session.ScreenText();
+  session.WaitQuiet(200, 2000);
+  const int output1 = RowOf(session, "no line end");
+  ASSERT_NE(output1, 0) << session.ScreenText();
+  EXPECT_EQ(RowOf(session, prompt), output1 + 1) << session.ScreenText();
+  EXPECT_EQ(session.RowText(output1 + 1), "         " + prompt);
+  EXPECT_TRUE(session.Look(28, output1 + 1).blink);   // "any key"
+  EXPECT_FALSE(session.Look(10, output1 + 1).blink);  // "TARNWICK"
+  EXPECT_FALSE(session.CursorVisible());
+  session.Send(" ");
+
+  // The second task's output ends its line: the prompt's own line break
+  // leaves a blank line between.
+  ASSERT_TRUE(session.WaitForText("Whole Line 42", 10000)) << session.ScreenText();
+  session.WaitQuiet(200, 2000);
+  const int output2 = RowOf(session, "Whole Line 42");
+  EXPECT_EQ(output2, output1 + 2) << session.ScreenText();
+  EXPECT_EQ(session.RowText(output2 + 1), "");
+  EXPECT_EQ(session.RowText(output2 + 2), "         " + prompt) << session.ScreenText();
+  session.Send("\x1b");
+
+  ExitStatus status = session.WaitForExit(15000);
+  ASSERT_TRUE(status.ended);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(session.RowText(12), std::string(25, ' ') + "║   2 TarnWick Task(s) Done.    ║");
+  EXPECT_EQ(session.RowText(15), std::string(25, ' ') + "╚══════ Tasks Completed! ═══════╝");
 }
 
 }  // namespace
