@@ -1,0 +1,268 @@
+// Running a task: the program given exactly "-c" and the line, with the
+// environment, the directory and the standard streams, default signal
+// dispositions, and the terminal as the user had it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/terminal.h"
+#include "tests/support/pty_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/tarnwick-run-XXXXXX";
+    path_ = mkdtemp(tmpl);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A stand-in for the command processor that writes down what it was given.
+std::string WriteRecorder(const TempDir& dir) {
+  std::string path = dir.path() + "/recorder";
+  std::ofstream(path) << "#!/bin/sh\n"
+                         "out=\"" + dir.path() + "/record\"\n"
+                         "{\n"
+                         "  printf 'argc=%s\\n' \"$#\"\n"
+                         "  for a in \"$@\"; do printf 'arg=[%s]\\n' \"$a\"; done\n"
+                         "  printf 'env=[%s]\\n' \"$TARNWICK_RECORD_VAR\"\n"
+                         "  printf 'cwd=[%s]\\n' \"$(pwd)\"\n"
+                         "  grep -E '^(SigIgn|SigBlk)' /proc/$$/status\n"
+                         "  if [ -t 0 ]; then stty -a; fi\n"
+                         "} > \"$out\" 2>&1\n";
+  chmod(path.c_str(), 0700);
+  return path;
+}
+
+// The record's line that begins with key.
+std::string Field(const std::string& record, const std::string& key) {
+  std::istringstream in(record);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0) return line.substr(key.size());
+  return "<none>";
+}
+
+std::vector<std::string> Args(const std::string& record) {
+  std::vector<std::string> args;
+  size_t at = 0;
+  while ((at = record.find("arg=[", at)) != std::string::npos) {
+    size_t end = record.find("]\n", at);
+    args.push_back(record.substr(at + 5, end - at - 5));
+    at = end;
+  }
+  return args;
+}
+
+// Bit n-1 of a /proc status mask for signal n.
+bool MaskHas(const std::string& hexMask, int sig) {
+  unsigned long long mask = std::stoull(hexMask, nullptr, 16);
+  return (mask >> (sig - 1)) & 1ULL;
+}
+
+class RunCommandTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string recorder = WriteRecorder(dir);
+  std::string Run(const std::string& line) {
+    fs::remove(dir.path() + "/record");
+    RunCommand(recorder, line);
+    return ReadAll(dir.path() + "/record");
+  }
+};
+
+TEST_F(RunCommandTest, TheLineReachesTheProgramWholeAfterDashC) {
+  std::string longLine;
+  for (int i = 0; longLine.size() < 300; ++i) longLine += "Word" + std::to_string(i) + " ";
+  longLine.resize(300);
+  const std::vector<std::string> lines = {
+      "echo hello",
+      "  Two  Blanks   Inside  and trailing  ",
+      "echo 'single' \"double\" `back` $HOME \\ ; | & > <",
+      "MiXeD CaSe Dir /W",
+      longLine,
+  };
+  for (const std::string& line : lines) {
+    std::string record = Run(line);
+    EXPECT_EQ(Field(record, "argc="), "2") << line;
+    std::vector<std::string> args = Args(record);
+    ASSERT_EQ(args.size(), 2u) << record;
+    EXPECT_EQ(args[0], "-c");
+    EXPECT_EQ(args[1], line);
+  }
+}
+
+TEST_F(RunCommandTest, TheTaskInheritsEnvironmentAndDirectory) {
+  setenv("TARNWICK_RECORD_VAR", "a value  with blanks", 1);
+  fs::path before = fs::current_path();
+  fs::create_directory(dir.path() + "/Work Dir");
+  fs::current_path(dir.path() + "/Work Dir");
+  std::string record = Run("x");
+  fs::current_path(before);
+  unsetenv("TARNWICK_RECORD_VAR");
+  EXPECT_EQ(Field(record, "env="), "[a value  with blanks]");
+  EXPECT_EQ(Field(record, "cwd="), "[" + dir.path() + "/Work Dir]");
+}
+
+TEST_F(RunCommandTest, TheTaskStartsWithDefaultSignalsNothingBlocked) {
+  // The program ignores SIGINT and SIGQUIT while it waits; the task must not.
+  sigset_t blocked, old;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR1);
+  sigprocmask(SIG_BLOCK, &blocked, &old);
+  std::string record = Run("x");
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  std::string ign = Field(record, "SigIgn:\t");
+  std::string blk = Field(record, "SigBlk:\t");
+  ASSERT_NE(ign, "<none>") << record;
+  EXPECT_FALSE(MaskHas(ign, SIGINT));
+  EXPECT_FALSE(MaskHas(ign, SIGQUIT));
+  EXPECT_FALSE(MaskHas(ign, SIGTERM));
+  EXPECT_FALSE(MaskHas(blk, SIGUSR1));
+  EXPECT_FALSE(MaskHas(blk, SIGTERM));
+  // And the program's own dispositions are back afterwards.
+  struct sigaction sa {};
+  sigaction(SIGINT, nullptr, &sa);
+  EXPECT_NE(sa.sa_handler, SIG_IGN);
+  sigaction(SIGQUIT, nullptr, &sa);
+  EXPECT_NE(sa.sa_handler, SIG_IGN);
+}
+
+TEST_F(RunCommandTest, AMissingProgramOrAFailingTaskIsNoError) {
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  RunCommand(dir.path() + "/no such program", "echo x");
+  RunCommand("/bin/sh", "exit 7");
+  std::string err = testing::internal::GetCapturedStderr();
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(err, "") << "nothing reported";
+  EXPECT_EQ(out, "");
+  // Still able to run the next one.
+  std::string record = Run("after");
+  EXPECT_EQ(Args(record).back(), "after");
+}
+
+TEST(RunCommandPty, TheTaskHasTheTerminalInCookedModeAndRawModeComesBack) {
+  TempDir dir;
+  std::string recorder = WriteRecorder(dir);
+  PtyOptions o;
+  o.program = TERMINAL_PROBE;
+  o.args = {"run", recorder, "Task Line"};
+  PtySession s(o);
+  ASSERT_TRUE(s.WaitForText("after the task")) << s.ScreenText();
+  std::string record = ReadAll(dir.path() + "/record");
+  std::string stty = record.substr(record.find("speed") == std::string::npos ? 0 : record.find("speed"));
+  EXPECT_NE(stty.find(" icanon"), std::string::npos) << record;
+  EXPECT_EQ(stty.find("-icanon"), std::string::npos);
+  EXPECT_EQ(stty.find("-echo "), std::string::npos);
+  EXPECT_EQ(stty.find("-isig"), std::string::npos);
+  EXPECT_EQ(stty.find("-icrnl"), std::string::npos);
+  EXPECT_EQ(Args(record).back(), "Task Line");
+  for (int i = 0; i < 100 && (s.TermiosNow().c_lflag & ICANON); ++i) s.Pump(20);
+  EXPECT_FALSE(s.TermiosNow().c_lflag & ICANON) << "raw mode after the task";
+  s.Send("q");
+  ExitStatus st = s.WaitForExit();
+  EXPECT_EQ(st.code, 0);
+  EXPECT_TRUE(SameTermios(s.TermiosBefore(), s.TermiosNow()));
+}
+
+TEST(RunCommandPty, TheTaskSeesTheCursorAndColoursAsTheUserHadThem) {
+  PtyOptions o;
+  o.program = TERMINAL_PROBE;
+  // The probe's screen has the cursor hidden and colours in force.
+  o.args = {"run", "/bin/sh", "printf 'plain text here'; sleep 0.3"};
+  PtySession s(o);
+  ASSERT_TRUE(s.WaitForText("plain text here"));
+  EXPECT_TRUE(s.CursorVisible());
+  int row = s.CursorRow();
+  CellLook look = s.Look(1, row);
+  EXPECT_TRUE(look.fgDefault && look.bgDefault && !look.blink) << "default colours for the task's text";
+  ASSERT_TRUE(s.WaitForText("after the task"));
+  s.Send("q");
+  EXPECT_EQ(s.WaitForExit().code, 0);
+}
+
+TEST(RunCommandPty, SigtermWhileTheTaskRunsReachesItAndEndsTheProgramByIt) {
+  TempDir dir;
+  PtyOptions o;
+  o.program = TERMINAL_PROBE;
+  o.args = {"run", "/bin/sh",
+            "trap 'echo got TERM > \"" + dir.path() + "/marker\"; exit 3' TERM; echo task-running; sleep 30 & wait"};
+  PtySession s(o);
+  ASSERT_TRUE(s.WaitForText("task-running"));
+  auto start = std::chrono::steady_clock::now();
+  s.Signal(SIGTERM);
+  ExitStatus st = s.WaitForExit();
+  ASSERT_TRUE(st.ended);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_FALSE(st.exited);
+  EXPECT_EQ(st.signal, SIGTERM);
+  EXPECT_EQ(ReadAll(dir.path() + "/marker"), "got TERM\n");
+  EXPECT_FALSE(s.Term().Contains("after the task")) << "ended once the task had ended";
+  EXPECT_TRUE(SameTermios(s.TermiosBefore(), s.TermiosNow()));
+  EXPECT_TRUE(s.CursorVisible());
+}
+
+TEST(RunCommandPty, SigintToTheProgramWhileTheTaskRunsIsIgnored) {
+  PtyOptions o;
+  o.program = TERMINAL_PROBE;
+  o.args = {"run", "/bin/sh", "echo task-running; sleep 1; echo task-done"};
+  PtySession s(o);
+  ASSERT_TRUE(s.WaitForText("task-running"));
+  s.Signal(SIGINT);
+  s.Signal(SIGQUIT);
+  ASSERT_TRUE(s.WaitForText("after the task")) << s.ScreenText();
+  EXPECT_TRUE(s.Term().Contains("task-done")) << "the task was not stopped either";
+  EXPECT_TRUE(s.Running());
+  // Outside the task SIGINT ends the program again, with exit code 255.
+  s.Signal(SIGINT);
+  ExitStatus st = s.WaitForExit();
+  EXPECT_TRUE(st.exited);
+  EXPECT_EQ(st.code, 255);
+}
+
+TEST(RunCommandPty, AStopWhileTheTaskRunsLeavesTheTerminalModeAlone) {
+  PtyOptions o;
+  o.program = TERMINAL_PROBE;
+  o.args = {"run", "/bin/sh", "echo task-running; sleep 1.5; echo task-done"};
+  PtySession s(o);
+  ASSERT_TRUE(s.WaitForText("task-running"));
+  termios during = s.TermiosNow();
+  ASSERT_TRUE(IsCookedMode(during));
+  s.Signal(SIGTSTP);
+  ASSERT_TRUE(s.WaitForStop());
+  EXPECT_TRUE(SameTermios(during, s.TermiosNow()));
+  s.Signal(SIGCONT);
+  s.Pump(100);
+  EXPECT_TRUE(SameTermios(during, s.TermiosNow())) << "raw mode only after the task";
+  ASSERT_TRUE(s.WaitForText("after the task"));
+  for (int i = 0; i < 100 && (s.TermiosNow().c_lflag & ICANON); ++i) s.Pump(20);
+  EXPECT_FALSE(s.TermiosNow().c_lflag & ICANON);
+  s.Send("q");
+  EXPECT_EQ(s.WaitForExit().code, 0);
+}
+
+}  // namespace
