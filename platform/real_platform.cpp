@@ -17,6 +17,12 @@ namespace {
 
 constexpr int kDirectColour = 1 << 24;
 constexpr int kFramePauseMs = 8;
+// In plain-text mode the pauses for reading (a second or more) and the
+// animation steps (a few ms) are left out; the steps between them are the
+// polls of a wait for something outside the program (a key, the run lock),
+// and those still sleep, so such a wait is never a busy loop.
+constexpr int kPlainPollMinMs = 50;
+constexpr int kPlainPollMaxMs = 999;
 
 RealPlatform* g_real = nullptr;
 
@@ -144,7 +150,7 @@ void RealPlatform::ScreenCheckpoint(Screen& screen) {
 }
 
 void RealPlatform::Wait(int ms) {
-  if (plain_) {
+  if (plain_ && (ms < kPlainPollMinMs || ms > kPlainPollMaxMs)) {
     TerminalCheckSignals();
     return;
   }
