@@ -3,11 +3,13 @@
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos.h"
@@ -47,6 +49,35 @@ bool HoldsPath(const std::string& mount, const std::string& path) {
   return path.size() == mount.size() || path[mount.size()] == '/';
 }
 
+// The whole of a /proc file (its size is not known in advance). Plain reads
+// keep the stream library, and its start-up cost, out of the program.
+std::string ReadProcFile(const char* path) {
+  std::string out;
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return out;
+  char buf[8192];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  close(fd);
+  return out;
+}
+
+// The next blank-separated field of a line, advancing pos.
+std::string_view NextField(std::string_view line, size_t* pos) {
+  size_t start = line.find_first_not_of(' ', *pos);
+  if (start == std::string_view::npos) {
+    *pos = line.size();
+    return {};
+  }
+  size_t end = line.find(' ', start);
+  if (end == std::string_view::npos) end = line.size();
+  *pos = end;
+  return line.substr(start, end - start);
+}
+
 std::string RealPath(const std::string& dir) {
   char* resolved = realpath(dir.c_str(), nullptr);
   if (!resolved) return "";
@@ -74,17 +105,23 @@ std::string MountPointOf(const std::string& dir) {
   std::string path = RealPath(dir);
   if (path.empty()) return "/";
 
-  std::ifstream info("/proc/self/mountinfo");
-  if (!info) return "/";
+  std::string info = ReadProcFile("/proc/self/mountinfo");
+  if (info.empty()) return "/";
   // The longest mount of the same device that holds the path; on file
   // systems whose devices do not match their mount entries (btrfs
   // subvolumes), the longest mount that holds the path at all.
   std::string best, bestAnyDevice;
-  std::string line;
-  while (std::getline(info, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, device, root, mountPoint;
-    if (!(fields >> id >> parent >> device >> root >> mountPoint)) continue;
+  std::string_view all(info);
+  while (!all.empty()) {
+    size_t eol = all.find('\n');
+    std::string_view line = all.substr(0, eol);
+    all.remove_prefix(eol == std::string_view::npos ? all.size() : eol + 1);
+    size_t pos = 0;
+    std::string_view fields[5];
+    for (auto& f : fields) f = NextField(line, &pos);
+    if (fields[4].empty()) continue;
+    std::string device(fields[2]);
+    std::string mountPoint(fields[4]);
     unsigned maj = 0, min = 0;
     if (std::sscanf(device.c_str(), "%u:%u", &maj, &min) != 2) continue;
     mountPoint = Unescape(mountPoint);
