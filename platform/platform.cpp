@@ -4,12 +4,16 @@
 
 namespace {
 Platform* g_platform = nullptr;
+EndHandler g_endHandler = nullptr;
 }
 
 Platform& P() { return *g_platform; }
 void SetPlatform(Platform* platform) { g_platform = platform; }
 
+void SetEndHandler(EndHandler handler) { g_endHandler = handler; }
+
 void EndProgram(int code) {
   P().Flush(TheScreen());
+  if (g_endHandler) g_endHandler(code);  // does not return
   throw ProgramEnd{code};
 }

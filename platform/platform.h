@@ -66,3 +66,8 @@ struct ProgramEnd {
   int code;
 };
 [[noreturn]] void EndProgram(int code);
+// The program itself installs a handler that finishes the run and exits the
+// process on the spot: a static program's first exception costs more than
+// the whole of an already-run start. Tests leave it unset.
+using EndHandler = void (*)(int code);
+void SetEndHandler(EndHandler handler);

@@ -1,4 +1,5 @@
 // The program's entry: the real platform, the terminal taken and given back.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,32 @@ namespace {
 // An internal failure that escaped the run ends like the fatal error.
 constexpr int kInternalFailure = 6;
 
+RealPlatform* g_real = nullptr;
+
+// The one way out of the process: the plain-text screen written, the
+// terminal given back, the exit code.
+[[noreturn]] void ExitProcess(int code) {
+  try {
+    g_real->AtExit(TheScreen());
+  } catch (...) {
+  }
+  TerminalGiveBack();
+  std::exit(code);
+}
+
+[[noreturn]] void EndHere(int code) {
+  FinishRun(code);
+  ExitProcess(code);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> params(argv + 1, argv + argc);
   RealPlatform platform(0, 1);
+  g_real = &platform;
   SetPlatform(&platform);
+  SetEndHandler(EndHere);
   TerminalStart(0, 1);
   int code = kInternalFailure;
   try {
@@ -28,10 +49,5 @@ int main(int argc, char** argv) {
   } catch (...) {
     code = kInternalFailure;
   }
-  try {
-    platform.AtExit(TheScreen());
-  } catch (...) {
-  }
-  TerminalGiveBack();
-  return code;
+  ExitProcess(code);
 }

@@ -132,6 +132,11 @@ int RunTarnWick(const std::vector<std::string>& params) {
   } catch (const ProgramEnd& end) {
     code = end.code;
   }
+  FinishRun(code);
+  return code;
+}
+
+void FinishRun(int code) {
   // Every end: the lock given up, the user's colours, the cursor visible,
   // and the last screen left as it is.
   ReleaseRunLock();
@@ -139,7 +144,6 @@ int RunTarnWick(const std::vector<std::string>& params) {
   RestoreAttribute();
   ShowCursor();
   Flush();
-  return code;
 }
 
 void ErrorExit(int code, const std::string& line1, const std::string& line2) {

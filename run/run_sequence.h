@@ -6,6 +6,9 @@
 // Runs the program on the installed platform with these parameters and gives
 // the exit code. Every end passes here.
 int RunTarnWick(const std::vector<std::string>& params);
+// What every end does before the process ends: the lock given up, the
+// user's colours, the cursor visible; nothing cleared.
+void FinishRun(int code);
 
 // The error-exit form of codes 2-5: line2 empty for codes 2 and 3.
 [[noreturn]] void ErrorExit(int code, const std::string& line1, const std::string& line2);
