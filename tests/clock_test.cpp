@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -122,6 +121,15 @@ const char kAlreadyRun[] = "\u25BA TarnWick has already been run today! \u25C4";
 // The elapsed time of the summary box.
 std::string ElapsedText(const std::string& screen) { return e2e::After(screen, " Elapsed time: ", 11); }
 
+// "00:00:SS.hh" with SS from `least` to `most`.
+bool SecondsBetween(const std::string& elapsed, int least, int most) {
+  if (elapsed.size() != 11 || elapsed.compare(0, 6, "00:00:") != 0 || elapsed[8] != '.') return false;
+  for (size_t i : {6u, 7u, 9u, 10u})
+    if (elapsed[i] < '0' || elapsed[i] > '9') return false;
+  int seconds = (elapsed[6] - '0') * 10 + (elapsed[7] - '0');
+  return seconds >= least && seconds <= most;
+}
+
 TEST(Midnight, UpdateAfterMidnightStampsTheStartDateWithTheLaterTime) {
   REQUIRE_FAKETIME();
   Dir dir(true);
@@ -153,7 +161,7 @@ TEST(Midnight, UpdateAfterMidnightStampsTheStartDateWithTheLaterTime) {
   EXPECT_LE(stamp, Utc(2026, 3, 1, 0, 0, 6)) << WallClock(stamp, 0);
   // The whole run, measured across midnight: a few seconds, not a day.
   const std::string elapsed = ElapsedText(s.ScreenText());
-  EXPECT_TRUE(std::regex_match(elapsed, std::regex("00:00:0[3-9]\\.[0-9][0-9]"))) << "'" << elapsed << "'";
+  EXPECT_TRUE(SecondsBetween(elapsed, 3, 9)) << "'" << elapsed << "'";
 
   // Later that same day (the 1st) the day counts as run ...
   Outcome same = StartAt(dir, cfg, Utc(2026, 3, 1, 23, 59, 59), "UTC", 0);
@@ -237,7 +245,7 @@ TEST_P(ElapsedAcrossMidnight, IsTheRealDurationOfTheRun) {
   EXPECT_TRUE(Has(o, std::string(c.startText) + " " + kLeftRight + " Datestamp on Configuration File: ")) << o.out;
   EXPECT_TRUE(Has(o, "1 TarnWick Task(s) Done.")) << o.out;
   const std::string elapsed = ElapsedText(o.out);
-  EXPECT_TRUE(std::regex_match(elapsed, std::regex("00:00:0[34]\\.[0-9][0-9]"))) << "'" << elapsed << "'";
+  EXPECT_TRUE(SecondsBetween(elapsed, 3, 4)) << "'" << elapsed << "'";
   // No waits in plain text: the stamp went on before midnight.
   EXPECT_GE(e2e::Mtime(cfg).tv_sec, start);
   EXPECT_LE(e2e::Mtime(cfg).tv_sec, start + 1);
