@@ -50,7 +50,9 @@ std::string WriteRecorder(const TempDir& dir) {
                          "  for a in \"$@\"; do printf 'arg=[%s]\\n' \"$a\"; done\n"
                          "  printf 'env=[%s]\\n' \"$TARNWICK_RECORD_VAR\"\n"
                          "  printf 'cwd=[%s]\\n' \"$(pwd)\"\n"
-                         "  grep -E '^(SigIgn|SigBlk)' /proc/$$/status\n"
+                         // Read by the shell itself: a child's reading races
+                         // with the shell's own blocking around its forks.
+                         "  while read -r k v; do case $k in SigIgn:|SigBlk:) printf '%s\\t%s\\n' \"$k\" \"$v\";; esac; done < /proc/self/status\n"
                          "  if [ -t 0 ]; then stty -a; fi\n"
                          "} > \"$out\" 2>&1\n";
   chmod(path.c_str(), 0700);
@@ -137,8 +139,9 @@ TEST_F(RunCommandTest, TheTaskStartsWithDefaultSignalsNothingBlocked) {
   sigprocmask(SIG_SETMASK, &old, nullptr);
   std::string ign = Field(record, "SigIgn:\t");
   std::string blk = Field(record, "SigBlk:\t");
+  ASSERT_NE(blk, "<none>") << record;
   ASSERT_NE(ign, "<none>") << record;
-  EXPECT_FALSE(MaskHas(ign, SIGINT));
+  EXPECT_FALSE(MaskHas(ign, SIGINT)) << record;
   EXPECT_FALSE(MaskHas(ign, SIGQUIT));
   EXPECT_FALSE(MaskHas(ign, SIGTERM));
   EXPECT_FALSE(MaskHas(blk, SIGUSR1));

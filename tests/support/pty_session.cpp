@@ -246,7 +246,10 @@ PtySession::PtySession(PtyOptions options) : options_(std::move(options)), term_
   shell_ = fork();
   if (shell_ < 0) return;
   if (shell_ == 0) {
-    close(master_);
+    // Nothing of the test's own (a held lock, a pipe) may stay open here:
+    // only the terminal and the pipe that reports the program's pid.
+    for (int fd = 3; fd < 1024; ++fd)
+      if (fd != slave_ && fd != pidPipe[1]) close(fd);
     setsid();
     ioctl(slave_, TIOCSCTTY, 0);
     signal(SIGHUP, SIG_IGN);
@@ -266,6 +269,7 @@ PtySession::PtySession(PtyOptions options) : options_(std::move(options)), term_
       dup2(in, 0);
       dup2(out, 1);
       dup2(slave_, 2);
+      close_range(3, ~0U, 0);
       // A clean start: default dispositions, nothing blocked.
       for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
       sigset_t none;
