@@ -1,6 +1,18 @@
 // End-to-end test harness: a program in a fresh pseudo-terminal, its output
 // fed into a terminal emulator (libvterm) so tests read the screen the user
 // would see. Every wait has a timeout, so no test hangs.
+//
+//   PtyOptions o;                      // TARNWICK_BINARY, 80x25, xterm-256color
+//   o.args = {cfgPath, "/D"};
+//   o.cwd = dir;
+//   o.setEnv = {{"COMSPEC", "/bin/sh"}};
+//   PtySession s(o);
+//   ASSERT_TRUE(s.WaitForText("Execute TarnWick Tasks"));
+//   s.Send("\x1b");                    // keys: raw bytes as a terminal sends them
+//   ExitStatus st = s.WaitForExit();
+//   EXPECT_EQ(st.code, 0);
+//   EXPECT_EQ(s.Look(1, 1).bg, 1);     // colours of a cell (1-based col, row)
+//   EXPECT_TRUE(SameTermios(s.TermiosBefore(), s.TermiosNow()));
 #pragma once
 #include <sys/types.h>
 #include <termios.h>
