@@ -66,7 +66,10 @@ int ColourCountFrom(const std::string& noColor, const std::string& colorTerm, bo
 
 RealPlatform::RealPlatform(int keyFd, int outFd)
     : keyFd_(keyFd), outFd_(outFd), plain_(PlainTextOutput(outFd)), keyboard_(keyFd) {
-  TerminfoFacts facts = ReadTerminfo(EnvValue("TERM"), outFd);
+  // With neither end a terminal, nothing of the terminal's description is
+  // used: the database is not read at every start from a script.
+  TerminfoFacts facts;
+  if (!plain_ || isatty(keyFd)) facts = ReadTerminfo(EnvValue("TERM"), outFd);
   keyboard_.SetKf1(facts.kf1);
   colours_ = plain_ ? 0 : ColourCountFrom(EnvValue("NO_COLOR"), EnvValue("COLORTERM"), facts.known, facts.colours);
   renderer_.SetMonochrome(colours_ == 0);
@@ -125,7 +128,11 @@ int64_t RealPlatform::TotalBytes() {
 
 std::string RealPlatform::MountPoint() { return MountPointOf(WorkingDirectory()); }
 std::string RealPlatform::GetEnv(const std::string& name) { return EnvValue(name); }
-std::string RealPlatform::CurrentDir() { return WorkingDirectory(); }
+// The program never changes its directory, and a task cannot change it.
+std::string RealPlatform::CurrentDir() {
+  if (cwd_.empty()) cwd_ = WorkingDirectory();
+  return cwd_;
+}
 
 int RealPlatform::Rows() {
   ReadTerminalSize();

@@ -44,6 +44,7 @@ class RealPlatform : public Platform {
   void Redraw(Screen& screen);
 
  private:
+  std::string cwd_;  // read once
   void ReadTerminalSize();
 
   int keyFd_;

@@ -17,6 +17,8 @@
 #include <ctime>
 #include <vector>
 
+extern char** environ;
+
 namespace {
 
 // What the terminal gets back on every way out (and around a task):
@@ -366,23 +368,24 @@ void RunCommand(const std::string& path, const std::string& line) {
   // Everything the child needs is made before the fork.
   std::string dashC = "-c";
   std::vector<char*> argv{const_cast<char*>(path.c_str()), dashC.data(), const_cast<char*>(line.c_str()), nullptr};
-  sigset_t ending, old;
-  sigemptyset(&ending);
-  sigaddset(&ending, SIGTERM);
-  sigaddset(&ending, SIGHUP);
-  sigprocmask(SIG_BLOCK, &ending, &old);
-  pid_t child = fork();
+  // vfork: the task starts without copying the program, so launching one
+  // costs no more than the shell's own fork and exec. Every signal stays
+  // blocked until the child has put the dispositions back, so none of the
+  // program's handlers can run in the child, which shares its memory. The
+  // task then starts with default dispositions (those the program was
+  // started to ignore stay ignored) and nothing blocked.
+  // SIGTERM and SIGHUP wait until the child is known, so they reach it.
+  sigset_t all, none, old;
+  sigfillset(&all);
+  sigemptyset(&none);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  char** env = environ;
+  pid_t child = vfork();
   if (child == 0) {
-    // The task starts with default dispositions (those the program was
-    // started to ignore stay ignored) and nothing blocked.
-    for (int sig = 1; sig < NSIG; ++sig) {
-      if (sig == SIGKILL || sig == SIGSTOP) continue;
-      SetDisposition(sig, g_foundIgnored[sig] ? SIG_IGN : SIG_DFL);
-    }
-    sigset_t none;
-    sigemptyset(&none);
+    for (int sig : kHandled) SetDisposition(sig, g_foundIgnored[sig] ? SIG_IGN : SIG_DFL);
+    for (int sig : kFatal) SetDisposition(sig, g_foundIgnored[sig] ? SIG_IGN : SIG_DFL);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    execv(path.c_str(), argv.data());
+    execve(path.c_str(), argv.data(), env);
     _exit(127);  // a task that cannot start is not reported
   }
   if (child > 0) TerminalTaskStarted(child);
