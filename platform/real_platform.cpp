@@ -65,7 +65,7 @@ int ColourCountFrom(const std::string& noColor, const std::string& colorTerm, bo
 }
 
 RealPlatform::RealPlatform(int keyFd, int outFd)
-    : keyFd_(keyFd), outFd_(outFd), plain_(PlainTextOutput(outFd)), keyboard_(keyFd) {
+    : outFd_(outFd), plain_(PlainTextOutput(outFd)), keyboard_(keyFd) {
   // With neither end a terminal, nothing of the terminal's description is
   // used: the database is not read at every start from a script.
   TerminfoFacts facts;

@@ -47,7 +47,6 @@ class RealPlatform : public Platform {
   std::string cwd_;  // read once
   void ReadTerminalSize();
 
-  int keyFd_;
   int outFd_;
   bool plain_;
   int colours_ = 0;
