@@ -20,6 +20,13 @@ char32_t SafeGlyph(uint8_t code) {
 
 void AppendNumber(std::string* out, int n) { out->append(std::to_string(n)); }
 
+// The PC numbers its colours blue-green-red (1 blue, 4 red, 6 brown), the
+// terminal red-green-blue (SGR 31 red, 34 blue, 33 yellow).
+constexpr int kSgrColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int ForegroundSgr(int fg) { return fg < 0 ? 39 : fg < 8 ? 30 + kSgrColour[fg] : 90 + kSgrColour[fg - 8]; }
+int BackgroundSgr(int bg) { return bg < 0 ? 49 : 40 + kSgrColour[bg]; }
+
 std::string Sgr(const std::vector<int>& params) {
   std::string s = "\x1b[";
   for (size_t i = 0; i < params.size(); ++i) {
@@ -34,8 +41,8 @@ void AddLookParams(std::vector<int>* p, const CellLookSgr& look) {
   if (look.bold) p->push_back(1);
   if (look.blink) p->push_back(5);
   if (look.reverse) p->push_back(7);
-  if (look.fg >= 0) p->push_back(look.fg < 8 ? 30 + look.fg : 90 + (look.fg - 8));
-  if (look.bg >= 0) p->push_back(40 + look.bg);
+  if (look.fg >= 0) p->push_back(ForegroundSgr(look.fg));
+  if (look.bg >= 0) p->push_back(BackgroundSgr(look.bg));
 }
 
 // The SGR that sets a look from scratch.
@@ -102,8 +109,8 @@ void Renderer::SetLook(std::string* out, const CellLookSgr& look) {
     if (look.bold && !look_.bold) p.push_back(1);
     if (look.blink && !look_.blink) p.push_back(5);
     if (look.reverse && !look_.reverse) p.push_back(7);
-    if (look.fg != look_.fg) p.push_back(look.fg < 0 ? 39 : look.fg < 8 ? 30 + look.fg : 90 + (look.fg - 8));
-    if (look.bg != look_.bg) p.push_back(look.bg < 0 ? 49 : 40 + look.bg);
+    if (look.fg != look_.fg) p.push_back(ForegroundSgr(look.fg));
+    if (look.bg != look_.bg) p.push_back(BackgroundSgr(look.bg));
     out->append(Sgr(p));
   }
   lookKnown_ = true;

@@ -149,6 +149,54 @@ TEST_F(RendererTest, AllSixteenForegroundsEightBackgroundsAndBlink) {
     }
 }
 
+// The SGR sent for a cell of one colour on another, parameters after the reset.
+std::vector<int> SgrFor(Attr attr) {
+  Screen s;
+  s.At(1, 1) = Cell{'x', attr};
+  Renderer r;
+  std::string bytes = r.Render(s);
+  std::vector<int> params;
+  for (const Token& t : Tokens(bytes))
+    if (t.escape && t.final == 'm')
+      for (int p : SgrParams(t))
+        if (p != 0) params.push_back(p);
+  return params;
+}
+
+TEST(RendererColours, ThePcsColourNumbersBecomeTheTerminalsColours) {
+  // PC colours run blue-green-red, the terminal's red-green-blue: the red of
+  // the running-task box must not show as blue, nor yellow text as cyan.
+  struct Case {
+    int fg, bg;
+    std::vector<int> sgr;
+  };
+  const std::vector<Case> cases = {
+      {15, 4, {97, 41}},  // white on red
+      {11, 1, {96, 44}},  // light cyan on blue
+      {14, 6, {93, 43}},  // yellow on brown
+      {0, 3, {30, 46}},   // black on cyan
+      {7, 5, {37, 45}},   // light grey on magenta
+      {12, 2, {91, 42}},  // light red on green
+      {9, 7, {94, 47}},   // light blue on light grey
+      {4, 0, {31, 40}},   // red on black
+      {6, 0, {33, 40}},   // brown on black
+      {1, 0, {34, 40}},   // blue on black
+      {3, 0, {36, 40}},   // cyan on black
+      {8, 0, {90, 40}},   // dark grey on black
+      {13, 0, {95, 40}},  // light magenta on black
+      {10, 0, {92, 40}},  // light green on black
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SgrFor(Colours(c.fg, c.bg)), c.sgr) << "colour " << c.fg << " on " << c.bg;
+}
+
+TEST_F(RendererTest, AColourChangeAloneSendsTheTerminalsColour) {
+  screen.At(1, 1) = Cell{'a', Colours(15, 1)};
+  screen.At(2, 1) = Cell{'b', Colours(14, 4)};
+  std::string bytes = Flush();
+  EXPECT_NE(bytes.find("\x1b[93;41mb"), std::string::npos) << bytes;
+}
+
 TEST_F(RendererTest, CursorPlaceAndVisibility) {
   screen.cursorCol = 37;
   screen.cursorRow = 12;

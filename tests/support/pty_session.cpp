@@ -20,6 +20,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The terminal's palette runs red-green-blue (1 red, 3 yellow, 4 blue),
+// the program's colours blue-green-red (1 blue, 4 red, 6 brown); tests name
+// the colours the program's way. Indexes past the 16 are left as they are.
+int ColourNumberOf(int paletteIndex) {
+  static constexpr int kNumber[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  if (paletteIndex < 0 || paletteIndex > 15) return paletteIndex;
+  return (paletteIndex & 8) | kNumber[paletteIndex & 7];
+}
+
 int64_t MsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
@@ -134,8 +143,8 @@ CellLook VirtualTerminal::Look(int col, int row) const {
   vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
   look.fgDefault = VTERM_COLOR_IS_DEFAULT_FG(&cell.fg);
   look.bgDefault = VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
-  if (!look.fgDefault) look.fg = VTERM_COLOR_IS_INDEXED(&cell.fg) ? cell.fg.indexed.idx : 256;
-  if (!look.bgDefault) look.bg = VTERM_COLOR_IS_INDEXED(&cell.bg) ? cell.bg.indexed.idx : 256;
+  if (!look.fgDefault) look.fg = VTERM_COLOR_IS_INDEXED(&cell.fg) ? ColourNumberOf(cell.fg.indexed.idx) : 256;
+  if (!look.bgDefault) look.bg = VTERM_COLOR_IS_INDEXED(&cell.bg) ? ColourNumberOf(cell.bg.indexed.idx) : 256;
   look.blink = cell.attrs.blink;
   look.bold = cell.attrs.bold;
   look.reverse = cell.attrs.reverse;
@@ -168,10 +177,10 @@ CellLook VirtualTerminal::PenLook() const {
   VTermValue v;
   vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &v);
   look.fgDefault = VTERM_COLOR_IS_DEFAULT_FG(&v.color);
-  if (!look.fgDefault) look.fg = VTERM_COLOR_IS_INDEXED(&v.color) ? v.color.indexed.idx : 256;
+  if (!look.fgDefault) look.fg = VTERM_COLOR_IS_INDEXED(&v.color) ? ColourNumberOf(v.color.indexed.idx) : 256;
   vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &v);
   look.bgDefault = VTERM_COLOR_IS_DEFAULT_BG(&v.color);
-  if (!look.bgDefault) look.bg = VTERM_COLOR_IS_INDEXED(&v.color) ? v.color.indexed.idx : 256;
+  if (!look.bgDefault) look.bg = VTERM_COLOR_IS_INDEXED(&v.color) ? ColourNumberOf(v.color.indexed.idx) : 256;
   vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &v);
   look.blink = v.boolean;
   vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &v);

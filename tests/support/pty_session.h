@@ -30,7 +30,10 @@ struct VTermScreen;
 struct CellLook {
   bool fgDefault = true;  // the terminal's default foreground
   bool bgDefault = true;
-  int fg = -1;            // palette index when not default (0-15 for the 16 colours)
+  // When not default: the colour as the program numbers it (0 black, 1 blue,
+  // 4 red, 6 brown, 14 yellow, ...), read back from the terminal's palette
+  // index (where 1 is red and 4 blue); 256 for a colour outside the palette.
+  int fg = -1;
   int bg = -1;
   bool blink = false;
   bool bold = false;
