@@ -26,9 +26,10 @@ namespace {
 constexpr char kGiveBack[] = "\x1b[0m\x1b[?25h\x1b[?1000l\x1b[?1006l";
 
 // The signals this program handles, and the fatal ones it gives the
-// terminal back for before dying as it would have.
+// terminal back for before dying as it would have (SIGPIPE: the output is a
+// pipe whose reader has gone, while the keys still come from the terminal).
 constexpr int kHandled[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT};
-constexpr int kFatal[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr int kFatal[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGPIPE};
 
 int g_keyFd = 0;
 int g_outFd = 1;

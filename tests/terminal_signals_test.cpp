@@ -1,6 +1,7 @@
 // The terminal is given back clean on every way out: each ending signal,
 // a stop and continue, a normal end. Checked in a pseudo-terminal, on the
 // settings, the cursor and the colours the user is left with.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -239,6 +240,38 @@ TEST(NormalEnd, KeysFromAFileEndTheMenuAsEscape) {
   EXPECT_EQ(st.code, 0);
   EXPECT_FALSE(fs::exists(dir.path() + "/ran.txt"));
   ExpectGivenBack(s);
+}
+
+TEST(BrokenPipe, OutputToAPipeWhoseReaderWentAwayGivesTheKeyboardBack) {
+  // tarnwick | head -3 from a terminal: raw mode is on the terminal the keys
+  // come from, and the next write to the pipe ends the program.
+  TempDir dir;
+  std::string cfg = WriteDueConfig(dir, "# Piped\n*ASK*\n\n\necho ran > ran.txt\n");
+  std::string fifo = dir.path() + "/out";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  PtyOptions o;
+  o.args = {cfg, "/D", "/W"};
+  o.cwd = dir.path();
+  o.stdoutPath = fifo;
+  PtySession s(o);
+  std::string out;
+  for (int waited = 0; waited < 5000 && out.find("Execute TarnWick Tasks") == std::string::npos; waited += 20) {
+    char buf[4096];
+    ssize_t n = read(reader, buf, sizeof buf);
+    if (n > 0) out.append(buf, static_cast<size_t>(n));
+    s.Pump(20);
+  }
+  ASSERT_NE(out.find("Execute TarnWick Tasks"), std::string::npos) << "the menu's screen in plain text";
+  ASSERT_TRUE(WaitForMode(s, true)) << "raw mode on the keyboard's terminal";
+  close(reader);
+  s.Send("\r");  // Execute: the next screen goes to the broken pipe
+  ExitStatus st = s.WaitForExit();
+  ASSERT_TRUE(st.ended);
+  EXPECT_FALSE(st.exited);
+  EXPECT_EQ(st.signal, SIGPIPE) << "ended as a pipeline's writer is";
+  EXPECT_TRUE(SameTermios(s.TermiosBefore(), s.TermiosNow())) << "the settings found at start";
 }
 
 TEST(TaskSignals, SigtermWhileATaskRunsReachesItThenEndsTarnWickByIt) {
