@@ -148,13 +148,7 @@ void OnSignal(int sig) {
 
 void OnFatal(int sig) {
   TerminalGiveBack();
-  SetDisposition(sig, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
-  _exit(128 + sig);
+  DieBy(sig);
 }
 
 [[noreturn]] void EndBySignal(int sig) {
