@@ -1,4 +1,7 @@
 // The program's entry: the real platform, the terminal taken and given back.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -32,9 +35,24 @@ RealPlatform* g_real = nullptr;
   ExitProcess(code);
 }
 
+// A standard stream started closed would be taken by the first file the
+// program opens (the configuration file read as keys, screens written into
+// the lock file): each one closed is opened on /dev/null first.
+void OpenClosedStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenClosedStandardStreams();
   std::vector<std::string> params(argv + 1, argv + argc);
   RealPlatform platform(0, 1);
   g_real = &platform;
