@@ -4,15 +4,11 @@
 #pragma once
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -20,31 +16,19 @@
 #include "platform/dos.h"
 #include "platform/screen.h"
 #include "tests/support/golden.h"
+#include "tests/support/temp_files.h"
 
-class TempDir {
+// Made the current directory for the test; the old one is current again at
+// the end, before the directory goes.
+class TempDir : public testfiles::ScratchDir {
  public:
-  TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    path = std::string(base && *base ? base : "/tmp") + "/tarnwick_cfg_XXXXXX";
-    if (!mkdtemp(path.data())) ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-    char* real = realpath(path.c_str(), nullptr);
-    if (real) {
-      path = real;
-      free(real);
-    }
-    chmod(path.c_str(), 0700);
+  TempDir() : ScratchDir(testfiles::UnderTmpdir("tarnwick_cfg_XXXXXX")) {
     old_ = WorkingDirectory();
     if (chdir(path.c_str()) != 0) ADD_FAILURE() << "chdir: " << std::strerror(errno);
   }
   ~TempDir() {
     if (chdir(old_.c_str()) != 0) ADD_FAILURE() << "chdir back: " << std::strerror(errno);
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
   }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  std::string path;
 
  private:
   std::string old_;
@@ -54,19 +38,10 @@ class TempDir {
 inline void WriteFile(const std::string& path, const std::string& content, mode_t mode = 0600) {
   std::filesystem::path p(path);
   if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-  }
-  ASSERT_EQ(chmod(path.c_str(), mode), 0) << path << ": " << std::strerror(errno);
+  testfiles::WriteFile(path, content, mode);
 }
 
-inline std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buf;
-  buf << in.rdbuf();
-  return buf.str();
-}
+using testfiles::ReadWhole;
 
 // The file's stamp in the packed form, read by path.
 inline uint32_t StampOf(const std::string& path) {
@@ -78,10 +53,7 @@ inline uint32_t StampOf(const std::string& path) {
 }
 
 inline void SetStamp(const std::string& path, const DosDate& date, const DosTime& time) {
-  struct timespec times[2] = {};
-  times[0].tv_nsec = UTIME_OMIT;
-  times[1].tv_sec = UnixFromFat(PackFat(date, time));
-  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << std::strerror(errno);
+  testfiles::SetMtime(path, UnixFromFat(PackFat(date, time)));
 }
 
 // The screen row holding this text (UTF-8), 0 when none does.

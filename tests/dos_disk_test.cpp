@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
@@ -23,19 +24,7 @@ bool Holds(const std::string& mount, const std::string& path) {
   return path.compare(0, mount.size(), mount) == 0 && (path.size() == mount.size() || path[mount.size()] == '/');
 }
 
-std::string Real(const std::string& path) {
-  char* real = realpath(path.c_str(), nullptr);
-  std::string out = real ? real : "";
-  free(real);
-  return out;
-}
-
-std::string TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string dir = std::string(base && *base ? base : "/tmp") + "/dos_disk_XXXXXX";
-  if (!mkdtemp(dir.data())) return "";
-  return Real(dir);
-}
+std::string TempDir() { return testfiles::MakeTempDir(testfiles::UnderTmpdir("dos_disk_XXXXXX")); }
 
 TEST(DiskFigures, EqualStatvfsOfTheCurrentDirectory) {
   // Others may write to this file system meanwhile: compare on a reading

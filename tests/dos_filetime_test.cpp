@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
@@ -167,9 +168,8 @@ TEST_F(ZoneFixture, TheFatYearsAreLocalYears) {
 class StampFile : public testing::Test {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("TMPDIR");
-    dir_ = std::string(base && *base ? base : "/tmp") + "/dos_filetime_XXXXXX";
-    ASSERT_NE(mkdtemp(dir_.data()), nullptr) << std::strerror(errno);
+    dir_ = testfiles::MakeTempDir(testfiles::UnderTmpdir("dos_filetime_XXXXXX"));
+    ASSERT_FALSE(dir_.empty()) << std::strerror(errno);
     path_ = dir_ + "/TARNWICK.CFG";
     int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);

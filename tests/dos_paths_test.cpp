@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
@@ -24,12 +25,8 @@ class SearchTree : public testing::Test {
     char old[4096];
     ASSERT_NE(getcwd(old, sizeof old), nullptr);
     oldCwd_ = old;
-    const char* base = std::getenv("TMPDIR");
-    root_ = std::string(base && *base ? base : "/tmp") + "/dos_paths_XXXXXX";
-    ASSERT_NE(mkdtemp(root_.data()), nullptr) << std::strerror(errno);
-    char* real = realpath(root_.c_str(), nullptr);
-    root_ = real;
-    free(real);
+    root_ = testfiles::MakeTempDir(testfiles::UnderTmpdir("dos_paths_XXXXXX"));
+    ASSERT_FALSE(root_.empty()) << std::strerror(errno);
     for (const char* d : {"cwd", "d1", "d2", "d3"}) Dir(d);
     ASSERT_EQ(chdir((root_ + "/cwd").c_str()), 0);
   }

@@ -5,52 +5,23 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/support/pty_session.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/tarnwick-plat-XXXXXX";
-    path_ = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
+struct TempDir : testfiles::ScratchDir {
+  TempDir() : ScratchDir("/tmp/tarnwick-plat-XXXXXX") {}
 };
-
-std::string WriteDueConfig(const TempDir& dir, const std::string& text) {
-  std::string path = dir.path() + "/TARNWICK.CFG";
-  std::ofstream(path) << text;
-  chmod(path.c_str(), 0600);
-  timeval times[2];
-  gettimeofday(&times[0], nullptr);
-  times[0].tv_sec -= 2 * 24 * 3600;
-  times[1] = times[0];
-  utimes(path.c_str(), times);
-  return path;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 TEST(ColourCount, FromTheSettings) {
   struct Case {
@@ -134,10 +105,10 @@ TEST(FortyRows, TheModelTakesTheTerminalsRows) {
 
 TEST(SmallTerminal, ClipsAndStillRunsTheTask) {
   TempDir dir;
-  std::string cfg = WriteDueConfig(dir, "# Small\n\n\n\necho done > done.txt\n");
+  std::string cfg = testfiles::WriteDueConfig(dir.path, "# Small\n\n\n\necho done > done.txt\n");
   PtyOptions o;
   o.args = {cfg, "/D", "/W"};
-  o.cwd = dir.path();
+  o.cwd = dir.path;
   o.cols = 50;
   o.rows = 15;
   o.setEnv = {{"COMSPEC", "/bin/sh"}};
@@ -145,17 +116,17 @@ TEST(SmallTerminal, ClipsAndStillRunsTheTask) {
   ExitStatus st = s.WaitForExit(30000);
   ASSERT_TRUE(st.ended);
   EXPECT_EQ(st.code, 0);
-  EXPECT_TRUE(fs::exists(dir.path() + "/done.txt"));
+  EXPECT_TRUE(fs::exists(dir.path + "/done.txt"));
   EXPECT_TRUE(SameTermios(s.TermiosBefore(), s.TermiosNow()));
 }
 
 TEST(PlainText, OutputToAFileHasNoEscapesNoWaitsAndTheScreensInOrder) {
   TempDir dir;
-  std::string cfg = WriteDueConfig(dir, "# Plain run\n\n\n\necho TASK-OUTPUT\n");
+  std::string cfg = testfiles::WriteDueConfig(dir.path, "# Plain run\n\n\n\necho TASK-OUTPUT\n");
   PtyOptions o;
   o.args = {cfg};
-  o.cwd = dir.path();
-  o.stdoutPath = dir.path() + "/out.txt";
+  o.cwd = dir.path;
+  o.stdoutPath = dir.path + "/out.txt";
   o.stdinPath = "/dev/null";
   o.setEnv = {{"COMSPEC", "/bin/sh"}};
   auto start = std::chrono::steady_clock::now();
@@ -166,7 +137,7 @@ TEST(PlainText, OutputToAFileHasNoEscapesNoWaitsAndTheScreensInOrder) {
   EXPECT_EQ(st.code, 0);
   EXPECT_LT(took, std::chrono::milliseconds(3000)) << "no waits in plain-text mode";
   EXPECT_EQ(s.BytesReceived(), 0u) << "nothing on standard error or the terminal: " << s.Output();
-  std::string out = ReadAll(dir.path() + "/out.txt");
+  std::string out = testfiles::ReadWhole(dir.path + "/out.txt");
   for (char c : out) ASSERT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << "a control code in " << out;
   size_t title = out.find("TarnWick v3.14 - Daily Task Execution Control");
   size_t task = out.find("TASK-OUTPUT\n");

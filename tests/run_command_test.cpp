@@ -15,36 +15,21 @@
 
 #include "platform/terminal.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/tarnwick-run-XXXXXX";
-    path_ = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
+struct TempDir : testfiles::ScratchDir {
+  TempDir() : ScratchDir("/tmp/tarnwick-run-XXXXXX") {}
 };
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // A stand-in for the command processor that writes down what it was given.
 std::string WriteRecorder(const TempDir& dir) {
-  std::string path = dir.path() + "/recorder";
+  std::string path = dir.path + "/recorder";
   std::ofstream(path) << "#!/bin/sh\n"
-                         "out=\"" + dir.path() + "/record\"\n"
+                         "out=\"" + dir.path + "/record\"\n"
                          "{\n"
                          "  printf 'argc=%s\\n' \"$#\"\n"
                          "  for a in \"$@\"; do printf 'arg=[%s]\\n' \"$a\"; done\n"
@@ -90,9 +75,9 @@ class RunCommandTest : public ::testing::Test {
   TempDir dir;
   std::string recorder = WriteRecorder(dir);
   std::string Run(const std::string& line) {
-    fs::remove(dir.path() + "/record");
+    fs::remove(dir.path + "/record");
     RunCommand(recorder, line);
-    return ReadAll(dir.path() + "/record");
+    return testfiles::ReadWhole(dir.path + "/record");
   }
 };
 
@@ -120,13 +105,13 @@ TEST_F(RunCommandTest, TheLineReachesTheProgramWholeAfterDashC) {
 TEST_F(RunCommandTest, TheTaskInheritsEnvironmentAndDirectory) {
   setenv("TARNWICK_RECORD_VAR", "a value  with blanks", 1);
   fs::path before = fs::current_path();
-  fs::create_directory(dir.path() + "/Work Dir");
-  fs::current_path(dir.path() + "/Work Dir");
+  fs::create_directory(dir.path + "/Work Dir");
+  fs::current_path(dir.path + "/Work Dir");
   std::string record = Run("x");
   fs::current_path(before);
   unsetenv("TARNWICK_RECORD_VAR");
   EXPECT_EQ(Field(record, "env="), "[a value  with blanks]");
-  EXPECT_EQ(Field(record, "cwd="), "[" + dir.path() + "/Work Dir]");
+  EXPECT_EQ(Field(record, "cwd="), "[" + dir.path + "/Work Dir]");
 }
 
 TEST_F(RunCommandTest, TheTaskStartsWithDefaultSignalsNothingBlocked) {
@@ -157,7 +142,7 @@ TEST_F(RunCommandTest, TheTaskStartsWithDefaultSignalsNothingBlocked) {
 TEST_F(RunCommandTest, AMissingProgramOrAFailingTaskIsNoError) {
   testing::internal::CaptureStderr();
   testing::internal::CaptureStdout();
-  RunCommand(dir.path() + "/no such program", "echo x");
+  RunCommand(dir.path + "/no such program", "echo x");
   RunCommand("/bin/sh", "exit 7");
   std::string err = testing::internal::GetCapturedStderr();
   std::string out = testing::internal::GetCapturedStdout();
@@ -176,7 +161,7 @@ TEST(RunCommandPty, TheTaskHasTheTerminalInCookedModeAndRawModeComesBack) {
   o.args = {"run", recorder, "Task Line"};
   PtySession s(o);
   ASSERT_TRUE(s.WaitForText("after the task")) << s.ScreenText();
-  std::string record = ReadAll(dir.path() + "/record");
+  std::string record = testfiles::ReadWhole(dir.path + "/record");
   std::string stty = record.substr(record.find("speed") == std::string::npos ? 0 : record.find("speed"));
   EXPECT_NE(stty.find(" icanon"), std::string::npos) << record;
   EXPECT_EQ(stty.find("-icanon"), std::string::npos);
@@ -213,7 +198,7 @@ TEST(RunCommandPty, SigtermWhileTheTaskRunsReachesItAndEndsTheProgramByIt) {
   PtyOptions o;
   o.program = TERMINAL_PROBE;
   o.args = {"run", "/bin/sh",
-            "trap 'echo got TERM > \"" + dir.path() + "/marker\"; exit 3' TERM; echo task-running; sleep 30 & wait"};
+            "trap 'echo got TERM > \"" + dir.path + "/marker\"; exit 3' TERM; echo task-running; sleep 30 & wait"};
   PtySession s(o);
   ASSERT_TRUE(s.WaitForText("task-running"));
   auto start = std::chrono::steady_clock::now();
@@ -223,7 +208,7 @@ TEST(RunCommandPty, SigtermWhileTheTaskRunsReachesItAndEndsTheProgramByIt) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_FALSE(st.exited);
   EXPECT_EQ(st.signal, SIGTERM);
-  EXPECT_EQ(ReadAll(dir.path() + "/marker"), "got TERM\n");
+  EXPECT_EQ(testfiles::ReadWhole(dir.path + "/marker"), "got TERM\n");
   EXPECT_FALSE(s.Term().Contains("after the task")) << "ended once the task had ended";
   EXPECT_TRUE(SameTermios(s.TermiosBefore(), s.TermiosNow()));
   EXPECT_TRUE(s.CursorVisible());

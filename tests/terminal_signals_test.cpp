@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +15,7 @@
 #include <thread>
 
 #include "tests/support/pty_session.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
@@ -41,31 +41,9 @@ void ExpectGivenBack(PtySession& s) {
   EXPECT_EQ(s.Term().MouseMode(), 0) << "mouse reporting off";
 }
 
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/tarnwick-term-XXXXXX";
-    path_ = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
+struct TempDir : testfiles::ScratchDir {
+  TempDir() : ScratchDir("/tmp/tarnwick-term-XXXXXX") {}
 };
-
-// A private configuration file last marked two days ago, so its tasks are due.
-std::string WriteDueConfig(const TempDir& dir, const std::string& text) {
-  std::string path = dir.path() + "/TARNWICK.CFG";
-  std::ofstream(path) << text;
-  chmod(path.c_str(), 0600);
-  timeval times[2];
-  gettimeofday(&times[0], nullptr);
-  times[0].tv_sec -= 2 * 24 * 3600;
-  times[1] = times[0];
-  utimes(path.c_str(), times);
-  return path;
-}
 
 PtyOptions Probe(const std::string& mode = "wait") {
   PtyOptions o;
@@ -108,10 +86,10 @@ TEST_P(EndingSignal, ProbeGivesTheTerminalBackAndEndsAsTheSignalSays) {
 TEST_P(EndingSignal, TarnWickAtTheAskMenuGivesTheTerminalBack) {
   const SignalCase& c = GetParam();
   TempDir dir;
-  std::string cfg = WriteDueConfig(dir, "# Signals\r\n*ASK*\r\n\r\n\r\necho never run > ran.txt\r\n");
+  std::string cfg = testfiles::WriteDueConfig(dir.path, "# Signals\r\n*ASK*\r\n\r\n\r\necho never run > ran.txt\r\n");
   PtyOptions o;
   o.args = {cfg, "/D", "/W"};
-  o.cwd = dir.path();
+  o.cwd = dir.path;
   o.setEnv = {{"COMSPEC", "/bin/sh"}};
   PtySession s(o);
   ASSERT_TRUE(s.WaitForText("Execute TarnWick Tasks")) << s.ScreenText();
@@ -129,7 +107,7 @@ TEST_P(EndingSignal, TarnWickAtTheAskMenuGivesTheTerminalBack) {
     EXPECT_EQ(st.signal, c.sig);
   }
   ExpectGivenBack(s);
-  EXPECT_FALSE(fs::exists(dir.path() + "/ran.txt"));
+  EXPECT_FALSE(fs::exists(dir.path + "/ran.txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
@@ -168,10 +146,10 @@ TEST(StopAndContinue, StopGivesTheTerminalBackContinueTakesItAndRedraws) {
 
 TEST(StopAndContinue, TarnWickAtTheMenuRedrawsItAndTakesTheMouseAgain) {
   TempDir dir;
-  std::string cfg = WriteDueConfig(dir, "# Stop and go\n*ASK*\n\n\necho ran > ran.txt\n");
+  std::string cfg = testfiles::WriteDueConfig(dir.path, "# Stop and go\n*ASK*\n\n\necho ran > ran.txt\n");
   PtyOptions o;
   o.args = {cfg, "/D", "/W"};
-  o.cwd = dir.path();
+  o.cwd = dir.path;
   PtySession s(o);
   ASSERT_TRUE(s.WaitForText("Execute TarnWick Tasks"));
   s.WaitQuiet(300);
@@ -192,7 +170,7 @@ TEST(StopAndContinue, TarnWickAtTheMenuRedrawsItAndTakesTheMouseAgain) {
   EXPECT_TRUE(st.exited);
   EXPECT_EQ(st.code, 0);
   ExpectGivenBack(s);
-  EXPECT_FALSE(fs::exists(dir.path() + "/ran.txt"));
+  EXPECT_FALSE(fs::exists(dir.path + "/ran.txt"));
 }
 
 TEST(SignalKeys, CtrlCCtrlBackslashAndCtrlZAreOrdinaryKeys) {
@@ -228,17 +206,17 @@ TEST(NormalEnd, KeysFromAFileEndTheMenuAsEscape) {
   // Standard input not a terminal: no raw mode anywhere, the end of input
   // leaves the ask menu as Escape does.
   TempDir dir;
-  std::string cfg = WriteDueConfig(dir, "# From a file\n*ASK*\n\n\necho ran > ran.txt\n");
-  std::ofstream(dir.path() + "/keys") << "";
+  std::string cfg = testfiles::WriteDueConfig(dir.path, "# From a file\n*ASK*\n\n\necho ran > ran.txt\n");
+  std::ofstream(dir.path + "/keys") << "";
   PtyOptions o;
   o.args = {cfg, "/D", "/W"};
-  o.cwd = dir.path();
-  o.stdinPath = dir.path() + "/keys";
+  o.cwd = dir.path;
+  o.stdinPath = dir.path + "/keys";
   PtySession s(o);
   ExitStatus st = s.WaitForExit();
   ASSERT_TRUE(st.ended);
   EXPECT_EQ(st.code, 0);
-  EXPECT_FALSE(fs::exists(dir.path() + "/ran.txt"));
+  EXPECT_FALSE(fs::exists(dir.path + "/ran.txt"));
   ExpectGivenBack(s);
 }
 
@@ -246,14 +224,14 @@ TEST(BrokenPipe, OutputToAPipeWhoseReaderWentAwayGivesTheKeyboardBack) {
   // tarnwick | head -3 from a terminal: raw mode is on the terminal the keys
   // come from, and the next write to the pipe ends the program.
   TempDir dir;
-  std::string cfg = WriteDueConfig(dir, "# Piped\n*ASK*\n\n\necho ran > ran.txt\n");
-  std::string fifo = dir.path() + "/out";
+  std::string cfg = testfiles::WriteDueConfig(dir.path, "# Piped\n*ASK*\n\n\necho ran > ran.txt\n");
+  std::string fifo = dir.path + "/out";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   PtyOptions o;
   o.args = {cfg, "/D", "/W"};
-  o.cwd = dir.path();
+  o.cwd = dir.path;
   o.stdoutPath = fifo;
   PtySession s(o);
   std::string out;
@@ -276,13 +254,13 @@ TEST(BrokenPipe, OutputToAPipeWhoseReaderWentAwayGivesTheKeyboardBack) {
 
 TEST(TaskSignals, SigtermWhileATaskRunsReachesItThenEndsTarnWickByIt) {
   TempDir dir;
-  std::string cfg = WriteDueConfig(dir,
-                                   "# Long task\n\n\n\n"
-                                   "trap 'echo got TERM > marker; exit 3' TERM; echo task-running; sleep 30 & wait\n"
-                                   "echo second > second.txt\n");
+  std::string cfg = testfiles::WriteDueConfig(dir.path,
+                                              "# Long task\n\n\n\n"
+                                              "trap 'echo got TERM > marker; exit 3' TERM; echo task-running; sleep 30 & wait\n"
+                                              "echo second > second.txt\n");
   PtyOptions o;
   o.args = {cfg, "/D", "/W"};
-  o.cwd = dir.path();
+  o.cwd = dir.path;
   o.setEnv = {{"COMSPEC", "/bin/sh"}};
   PtySession s(o);
   ASSERT_TRUE(s.WaitForText("task-running", 20000)) << s.ScreenText();
@@ -295,11 +273,11 @@ TEST(TaskSignals, SigtermWhileATaskRunsReachesItThenEndsTarnWickByIt) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
   EXPECT_FALSE(st.exited);
   EXPECT_EQ(st.signal, SIGTERM);
-  std::ifstream marker(dir.path() + "/marker");
+  std::ifstream marker(dir.path + "/marker");
   std::string got;
   std::getline(marker, got);
   EXPECT_EQ(got, "got TERM") << "the task was told";
-  EXPECT_FALSE(fs::exists(dir.path() + "/second.txt")) << "no further task ran";
+  EXPECT_FALSE(fs::exists(dir.path + "/second.txt")) << "no further task ran";
   ExpectGivenBack(s);
 }
 
