@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_files.h"
 
 namespace {
@@ -115,10 +116,7 @@ TEST(MountPointOf, EscapedNamesAndTheLongestMountOfTheDevice) {
     _exit(write(pipeFds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size()) ? 0 : 79);
   }
   close(pipeFds[1]);
-  std::string out;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+  std::string out = testproc::ReadToEnd(pipeFds[0]);
   close(pipeFds[0]);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_files.h"
 
 namespace {
@@ -201,15 +202,7 @@ class StampFile : public testing::Test {
     return st;
   }
 
-  std::string Contents() {
-    std::string out;
-    int fd = open(path_.c_str(), O_RDONLY);
-    char buffer[512];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
-    close(fd);
-    return out;
-  }
+  std::string Contents() { return testfiles::ReadWhole(path_); }
 
   static uint32_t Checksum(const std::string& s) {
     uint32_t sum = 2166136261u;  // FNV-1a
@@ -330,10 +323,7 @@ TEST_F(StampFile, AFileOfAnotherUserCannotBeStamped) {
     _exit(ok ? 1 : written >= 0 ? 0 : 2);
   }
   close(pipeFds[1]);
-  std::string reason;
-  char buffer[256];
-  ssize_t n;
-  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) reason.append(buffer, static_cast<size_t>(n));
+  std::string reason = testproc::ReadToEnd(pipeFds[0]);
   close(pipeFds[0]);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

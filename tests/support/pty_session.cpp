@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -216,36 +216,20 @@ PtySession::PtySession(PtyOptions options) : options_(std::move(options)), term_
   tcgetattr(slave_, &before_);
 
   // Everything the child needs is prepared before the fork.
-  std::vector<std::string> env;
-  auto removed = [&](const std::string& name) {
-    static const char* kCleared[] = {"NO_COLOR", "COLORTERM", "LINES", "COLUMNS", "TERM"};
-    for (const char* c : kCleared)
-      if (name == c) return true;
-    for (const auto& n : options_.unsetEnv)
-      if (n == name) return true;
-    for (const auto& kv : options_.setEnv)
-      if (kv.first == name) return true;
-    return false;
-  };
-  for (char** e = environ; *e != nullptr; ++e) {
-    std::string entry = *e;
-    std::string name = entry.substr(0, entry.find('='));
-    if (!removed(name)) env.push_back(entry);
-  }
+  std::vector<std::string> cleared = {"NO_COLOR", "COLORTERM", "LINES", "COLUMNS", "TERM"};
+  cleared.insert(cleared.end(), options_.unsetEnv.begin(), options_.unsetEnv.end());
+  std::vector<std::pair<std::string, std::string>> set;
   bool termGiven = false;
   for (const auto& kv : options_.setEnv) termGiven = termGiven || kv.first == "TERM";
-  if (!options_.term.empty() && !termGiven) env.push_back("TERM=" + options_.term);
-  for (const auto& kv : options_.setEnv) env.push_back(kv.first + "=" + kv.second);
+  if (!options_.term.empty() && !termGiven) set.emplace_back("TERM", options_.term);
+  set.insert(set.end(), options_.setEnv.begin(), options_.setEnv.end());
+  std::vector<std::string> env = testproc::ChildEnvironment(cleared, set);
 
   std::vector<std::string> args;
   args.push_back(options_.program);
   for (const auto& a : options_.args) args.push_back(a);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  std::vector<char*> argv = testproc::NullEnded(args);
+  std::vector<char*> envp = testproc::NullEnded(env);
 
   // The program runs as a job under a small stand-in for a shell that leads
   // the session: the program's process group is then not orphaned, so a stop
@@ -280,10 +264,7 @@ PtySession::PtySession(PtyOptions options) : options_(std::move(options)), term_
       dup2(slave_, 2);
       close_range(3, ~0U, 0);
       // A clean start: default dispositions, nothing blocked.
-      for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
-      sigset_t none;
-      sigemptyset(&none);
-      sigprocmask(SIG_SETMASK, &none, nullptr);
+      testproc::DefaultSignals();
       if (!options_.cwd.empty() && chdir(options_.cwd.c_str()) != 0) _exit(126);
       execve(argv[0], argv.data(), envp.data());
       _exit(127);
