@@ -23,6 +23,7 @@
 #include "tests/menu_screen.h"
 #include "tests/support/golden.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/screen_cells.h"
 #include "tests/support/scripted_platform.h"
 
 namespace {
@@ -84,12 +85,6 @@ class AskMenuRun {
 
 bool SameDate(const DosDate& a, const DosDate& b) {
   return a.Year == b.Year && a.Month == b.Month && a.Day == b.Day;
-}
-
-std::string Text(const Screen& s, int col, int row, int len) {
-  std::string out;
-  for (int i = 0; i < len; ++i) out += static_cast<char>(s.At(col + i, row).ch);
-  return out;
 }
 
 int RowStartingWith(const Screen& s, const std::string& text, int fromRow = 1) {

@@ -6,23 +6,10 @@
 #include <vector>
 
 #include "platform/screen.h"
+#include "tests/support/screen_cells.h"
 #include "tests/support/scripted_platform.h"
 
 namespace {
-
-Attr A(int fg, int bg, bool blink = false) {
-  Attr a;
-  a.fg = static_cast<uint8_t>(fg);
-  a.bg = static_cast<uint8_t>(bg);
-  a.blink = blink;
-  return a;
-}
-
-std::string Text(int col, int row, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out.push_back(static_cast<char>(TheScreen().At(col + i, row).ch));
-  return out;
-}
 
 std::string Row(int row) { return Text(1, row, kColumns); }
 

@@ -12,6 +12,7 @@
 #include "run/run_state.h"
 #include "tests/menu_screen.h"
 #include "tests/support/golden.h"
+#include "tests/support/screen_cells.h"
 #include "tests/support/scripted_platform.h"
 
 namespace {
@@ -41,12 +42,6 @@ MenuResult Show(MenuRecord m, int choice, bool remove = true) {
   r.choice = choice;
   ShowMenu(m, remove, r.choice, r.escapeCode);
   return r;
-}
-
-std::string Text(const Screen& s, int col, int row, int len) {
-  std::string out;
-  for (int i = 0; i < len; ++i) out += static_cast<char>(s.At(col + i, row).ch);
-  return out;
 }
 
 void ExpectScreensAtEachHighlight(const std::string& goldenPrefix, const MenuColours& colours) {

@@ -10,16 +10,13 @@
 #include "platform/toolkit.h"
 #include "run/run_state.h"
 #include "screens/presentation.h"
+#include "tests/support/screen_cells.h"
 #include "tests/support/scripted_platform.h"
 
 namespace {
 
 // The characters of columns from..to on a row, as code page 437 bytes.
-std::string Cells(int row, int from, int to) {
-  std::string out;
-  for (int col = from; col <= to; ++col) out += static_cast<char>(TheScreen().At(col, row).ch);
-  return out;
-}
+std::string Cells(int row, int from, int to) { return Text(from, row, to - from + 1); }
 
 std::string Utf8Cells(int row, int from, int to) { return Cp437ToUtf8(Cells(row, from, to)); }
 

@@ -7,17 +7,10 @@
 
 #include "platform/console.h"
 #include "platform/screen.h"
+#include "tests/support/screen_cells.h"
 #include "tests/support/scripted_platform.h"
 
 namespace {
-
-Attr A(int fg, int bg, bool blink = false) {
-  Attr a;
-  a.fg = static_cast<uint8_t>(fg);
-  a.bg = static_cast<uint8_t>(bg);
-  a.blink = blink;
-  return a;
-}
 
 // Every cell different, so a cell put back in the wrong place shows.
 void FillPattern() {
@@ -26,12 +19,6 @@ void FillPattern() {
     for (int col = 1; col <= kColumns; ++col)
       s.At(col, row) = Cell{static_cast<uint8_t>('!' + (col * 7 + row * 3) % 90),
                             A(col % 16, row % 8, (col + row) % 5 == 0)};
-}
-
-std::string Text(int col, int row, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out.push_back(static_cast<char>(TheScreen().At(col + i, row).ch));
-  return out;
 }
 
 struct FrameCase {
