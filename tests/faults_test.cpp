@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/fixtures/e2e_run.h"
+#include "tests/support/pty_checks.h"
 #include "tests/support/pty_session.h"
 
 namespace {
@@ -27,26 +28,6 @@ int RowWith(PtySession& s, const std::string& text) {
   for (int row = 1; row <= s.Term().Rows(); ++row)
     if (s.RowText(row).find(text) != std::string::npos) return row;
   return 0;
-}
-
-// The terminal as it was found: settings, cursor, mouse reporting, and the
-// default colours in force (a character written now takes them).
-void ExpectTerminalGivenBack(PtySession& s) {
-  EXPECT_TRUE(SameTermios(s.TermiosNow(), s.TermiosBefore()));
-  EXPECT_TRUE(s.CursorVisible());
-  EXPECT_EQ(s.Term().MouseMode(), 0);
-  int col = s.CursorCol(), row = s.CursorRow();
-  s.Term().Feed("X");
-  CellLook look = s.Look(col, row);
-  EXPECT_TRUE(look.fgDefault && look.bgDefault && !look.blink) << "colours left set at " << col << "," << row;
-}
-
-PtyOptions Options(const Dir& dir, std::vector<std::string> args) {
-  PtyOptions o;
-  o.args = std::move(args);
-  o.cwd = dir.path;
-  o.setEnv = {{"XDG_RUNTIME_DIR", dir.path}};
-  return o;
 }
 
 // A private mount namespace for this test process, with a tmpfs that holds
@@ -91,7 +72,7 @@ TEST(StampFault, ReadOnlyFileSystemSaysSoAndTheTasksStillRunButTheDayStaysDue) {
   if (!why.empty()) GTEST_SKIP() << why;
   const timespec before = e2e::Mtime(cfg);
 
-  PtyOptions o = Options(outside, {cfg, "/D", "/W"});
+  PtyOptions o = StartInDir(outside.path, {cfg, "/D", "/W"});
   o.cwd = dir.path;
   PtySession s(o);
   ASSERT_TRUE(s.Started());
@@ -156,7 +137,7 @@ TEST_P(FileReplaced, WhileWaitingForTheLockNothingOfTheNewFileRuns) {
   const timespec cfgBefore = e2e::Mtime(cfg);
 
   e2e::HeldLock lock(dir.path, cfg);
-  PtySession s(Options(dir, {cfg, "/D", "/W"}));
+  PtySession s(StartInDir(dir.path, {cfg, "/D", "/W"}));
   ASSERT_TRUE(s.Started());
   ASSERT_TRUE(s.WaitForText("Waiting for another TarnWick run to finish ...")) << s.ScreenText();
   // The file first opened, kept so its stamp can be read after the rename.

@@ -12,31 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/fixtures/e2e_run.h"
+#include "tests/support/pty_checks.h"
 #include "tests/support/pty_session.h"
 
 namespace {
 
 using e2e::Dir;
-
-PtyOptions Options(const Dir& dir, std::vector<std::string> args) {
-  PtyOptions o;
-  o.args = std::move(args);
-  o.cwd = dir.path;
-  o.setEnv = {{"XDG_RUNTIME_DIR", dir.path}};
-  return o;
-}
-
-// The terminal as it was found: settings, cursor, mouse reporting, and the
-// default colours in force (a character written now takes them).
-void ExpectTerminalGivenBack(PtySession& s) {
-  EXPECT_TRUE(SameTermios(s.TermiosNow(), s.TermiosBefore()));
-  EXPECT_TRUE(s.CursorVisible());
-  EXPECT_EQ(s.Term().MouseMode(), 0);
-  int col = s.CursorCol(), row = s.CursorRow();
-  s.Term().Feed("X");
-  CellLook look = s.Look(col, row);
-  EXPECT_TRUE(look.fgDefault && look.bgDefault && !look.blink) << "colours left set at " << col << "," << row;
-}
 
 // The words of `stty -a` say whether a mode is on ("icanon") or off ("-icanon").
 bool SttyHas(const std::string& stty, const std::string& word) {
@@ -71,7 +52,7 @@ TEST_P(EndingSignalDuringTask, ReachesTheTaskThenTheProgramEndsByItWithTheTermin
                          marker + "; kill $!; exit 3' HUP; echo TASK' 'READY; sleep 30 & wait\n" + "touch " +
                          dir / "second" + "\n");
   const time_t started = time(nullptr);
-  PtySession s(Options(dir, {"/D", "/W"}));
+  PtySession s(StartInDir(dir.path, {"/D", "/W"}));
   ASSERT_TRUE(s.Started());
   ASSERT_TRUE(s.WaitForText("TASK READY", 15000)) << s.ScreenText();
   // The task's terminal is in the mode the program found.
@@ -97,7 +78,7 @@ TEST(InterruptDuringTask, IsIgnoredByTheProgramAndTheRunCompletes) {
   Dir dir;
   const std::string cfg = dir / "TARNWICK.CFG";
   e2e::WriteDue(cfg, std::string(kHeader) + "echo TASK' 'READY; sleep 1; echo done > " + dir / "done" + "\n");
-  PtySession s(Options(dir, {"/D", "/W"}));
+  PtySession s(StartInDir(dir.path, {"/D", "/W"}));
   ASSERT_TRUE(s.WaitForText("TASK READY", 15000)) << s.ScreenText();
   s.Signal(SIGINT);
   s.Signal(SIGQUIT);
@@ -117,7 +98,7 @@ TEST(StopDuringTask, LeavesTheTasksTerminalModeAloneAndTheRunCompletes) {
   const std::string cfg = dir / "TARNWICK.CFG";
   const std::string mode = dir / "mode";
   e2e::WriteDue(cfg, std::string(kHeader) + "echo TASK' 'READY; sleep 2; stty -a > " + mode + "\n");
-  PtySession s(Options(dir, {"/D", "/W"}));
+  PtySession s(StartInDir(dir.path, {"/D", "/W"}));
   ASSERT_TRUE(s.WaitForText("TASK READY", 15000)) << s.ScreenText();
   ASSERT_EQ(kill(-s.Pid(), SIGTSTP), 0);
   ASSERT_TRUE(s.WaitForStop());
@@ -156,7 +137,7 @@ TEST_P(EndingSignalAtAskMenu, GivesTheTerminalBackAndRunsAndMarksNothing) {
   const std::string cfg = dir / "TARNWICK.CFG";
   e2e::WriteDue(cfg, "*ASK*\n\n\n\ntouch " + dir / "ran" + "\n");
   const timespec before = e2e::Mtime(cfg);
-  PtySession s(Options(dir, {"/D", "/W"}));
+  PtySession s(StartInDir(dir.path, {"/D", "/W"}));
   ASSERT_TRUE(s.WaitForText(kMenuTitle, 10000)) << s.ScreenText();
   s.WaitQuiet(100, 2000);
   ASSERT_NE(s.Term().MouseMode(), 0) << "the menu reads the mouse";
@@ -188,7 +169,7 @@ TEST(StopAtAskMenu, GivesTheTerminalBackThenDrawsTheMenuAgainAndKeysStillWork) {
   const std::string cfg = dir / "TARNWICK.CFG";
   e2e::WriteDue(cfg, "*ASK*\n\n\n\ntouch " + dir / "ran" + "\n");
   const timespec before = e2e::Mtime(cfg);
-  PtySession s(Options(dir, {"/D", "/W"}));
+  PtySession s(StartInDir(dir.path, {"/D", "/W"}));
   ASSERT_TRUE(s.WaitForText(kMenuTitle, 10000)) << s.ScreenText();
   s.WaitQuiet(100, 2000);
 

@@ -1,0 +1,31 @@
+// The real program in a pseudo-terminal, as the end-to-end tests start it
+// and check what it leaves behind.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/pty_session.h"
+
+// The program with these arguments, working in dir, its lock files under dir.
+inline PtyOptions StartInDir(const std::string& dir, std::vector<std::string> args) {
+  PtyOptions o;
+  o.args = std::move(args);
+  o.cwd = dir;
+  o.setEnv = {{"XDG_RUNTIME_DIR", dir}};
+  return o;
+}
+
+// The terminal as it was found: settings, cursor, mouse reporting, and the
+// default colours in force (a character written now takes them).
+inline void ExpectTerminalGivenBack(PtySession& s) {
+  EXPECT_TRUE(SameTermios(s.TermiosNow(), s.TermiosBefore()));
+  EXPECT_TRUE(s.CursorVisible());
+  EXPECT_EQ(s.Term().MouseMode(), 0);
+  int col = s.CursorCol(), row = s.CursorRow();
+  s.Term().Feed("X");
+  CellLook look = s.Look(col, row);
+  EXPECT_TRUE(look.fgDefault && look.bgDefault && !look.blink) << "colours left set at " << col << "," << row;
+}
