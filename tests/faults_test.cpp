@@ -23,13 +23,6 @@ using e2e::Dir;
 using e2e::Outcome;
 using e2e::Start;
 
-// The row of the screen that holds the text, 0 when none does.
-int RowWith(PtySession& s, const std::string& text) {
-  for (int row = 1; row <= s.Term().Rows(); ++row)
-    if (s.RowText(row).find(text) != std::string::npos) return row;
-  return 0;
-}
-
 // A private mount namespace for this test process, with a tmpfs that holds
 // the configuration file and is then made read-only. Skipped where the test
 // may not make one.

@@ -21,7 +21,9 @@
 #include "run/run_state.h"
 #include "stopwatch/stopwatch.h"
 #include "tests/support/golden.h"
+#include "tests/support/pty_checks.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/temp_files.h"
 #include "tests/support/scripted_platform.h"
 
 namespace {
@@ -46,6 +48,13 @@ std::string Cells(const Screen& s, int row, int col, int len) {
 
 std::string Trimmed(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// The lines, each ended by a line feed.
+std::string JoinedLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
   return text;
 }
 
@@ -98,12 +107,7 @@ class TaskRunner : public ::testing::Test {
     rmdir(tempDir.c_str());
   }
 
-  void WriteConfig(const std::vector<std::string>& lines) {
-    std::ofstream out(configPath, std::ios::binary);
-    for (const std::string& line : lines) out << line << "\n";
-    out.close();
-    chmod(configPath.c_str(), 0600);
-  }
+  void WriteConfig(const std::vector<std::string>& lines) { testfiles::WriteFile(configPath, JoinedLines(lines)); }
 
   // The file opened and its header read as the run sequence does, then the
   // runner to its end; the exit code.
@@ -498,27 +502,9 @@ namespace {
 
 class TaskRunnerInTerminal : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/tarnwick-runner-pty-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    tempDir = dir;
-  }
-  void TearDown() override { std::system(("rm -rf '" + tempDir + "'").c_str()); }
-
   // TARNWICK.CFG in the temporary directory, last marked two days ago, so
   // the tasks are due.
-  void WriteConfig(const std::vector<std::string>& lines) {
-    const std::string path = tempDir + "/TARNWICK.CFG";
-    std::ofstream out(path, std::ios::binary);
-    for (const std::string& line : lines) out << line << "\n";
-    out.close();
-    chmod(path.c_str(), 0600);
-    struct timespec times[2];
-    clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= 2 * 24 * 3600;
-    times[1] = times[0];
-    utimensat(AT_FDCWD, path.c_str(), times, 0);
-  }
+  void WriteConfig(const std::vector<std::string>& lines) { testfiles::WriteDueConfig(tempDir, JoinedLines(lines)); }
 
   PtyOptions Options() const {
     PtyOptions options;
@@ -528,20 +514,10 @@ class TaskRunnerInTerminal : public ::testing::Test {
     return options;
   }
 
-  std::string FileText(const std::string& name) const {
-    std::ifstream in(tempDir + "/" + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string FileText(const std::string& name) const { return testfiles::ReadWhole(tempDir + "/" + name); }
 
-  int RowOf(PtySession& session, const std::string& text) const {
-    for (int row = 1; row <= session.Term().Rows(); ++row)
-      if (session.RowText(row).find(text) != std::string::npos) return row;
-    return 0;
-  }
-
-  std::string tempDir;
+  testfiles::ScratchDir scratch{"/tmp/tarnwick-runner-pty-XXXXXX"};
+  const std::string tempDir = scratch.path;
 };
 
 TEST_F(TaskRunnerInTerminal, ATypicalRunRunsThreeTasksInOrderAndShowsTheSummary) {
@@ -586,9 +562,9 @@ TEST_F(TaskRunnerInTerminal, ThePausePromptFollowsTheTasksOutput) {
   const std::string prompt = "TARNWICK:  Press <any key> to continue or <ESC> to abort . . .";
   ASSERT_TRUE(session.WaitForText(prompt, 15000)) << session.ScreenText();
   session.WaitQuiet(200, 2000);
-  const int output1 = RowOf(session, "no line end");
+  const int output1 = RowWith(session, "no line end");
   ASSERT_NE(output1, 0) << session.ScreenText();
-  EXPECT_EQ(RowOf(session, prompt), output1 + 1) << session.ScreenText();
+  EXPECT_EQ(RowWith(session, prompt), output1 + 1) << session.ScreenText();
   EXPECT_EQ(session.RowText(output1 + 1), "         " + prompt);
   EXPECT_TRUE(session.Look(28, output1 + 1).blink);   // "any key"
   EXPECT_FALSE(session.Look(10, output1 + 1).blink);  // "TARNWICK"
@@ -599,7 +575,7 @@ TEST_F(TaskRunnerInTerminal, ThePausePromptFollowsTheTasksOutput) {
   // leaves a blank line between.
   ASSERT_TRUE(session.WaitForText("Whole Line 42", 10000)) << session.ScreenText();
   session.WaitQuiet(200, 2000);
-  const int output2 = RowOf(session, "Whole Line 42");
+  const int output2 = RowWith(session, "Whole Line 42");
   EXPECT_EQ(output2, output1 + 2) << session.ScreenText();
   EXPECT_EQ(session.RowText(output2 + 1), "");
   EXPECT_EQ(session.RowText(output2 + 2), "         " + prompt) << session.ScreenText();

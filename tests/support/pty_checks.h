@@ -18,6 +18,13 @@ inline PtyOptions StartInDir(const std::string& dir, std::vector<std::string> ar
   return o;
 }
 
+// The row of the terminal that holds the text, 0 when none does.
+inline int RowWith(PtySession& s, const std::string& text) {
+  for (int row = 1; row <= s.Term().Rows(); ++row)
+    if (s.RowText(row).find(text) != std::string::npos) return row;
+  return 0;
+}
+
 // The terminal as it was found: settings, cursor, mouse reporting, and the
 // default colours in force (a character written now takes them).
 inline void ExpectTerminalGivenBack(PtySession& s) {
