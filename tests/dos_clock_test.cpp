@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos.h"
+#include "tests/support/civil_time.h"
 
 namespace {
 
@@ -39,15 +40,7 @@ TEST(VersionFrom, TakesTheFirstTwoNumbersOfTheRelease) {
 }
 
 time_t FromLocal(const DosDate& date, const DosTime& time) {
-  struct tm tm {};
-  tm.tm_year = date.Year - 1900;
-  tm.tm_mon = date.Month - 1;
-  tm.tm_mday = date.Day;
-  tm.tm_hour = time.Hour;
-  tm.tm_min = time.Minute;
-  tm.tm_sec = time.Second;
-  tm.tm_isdst = -1;
-  return mktime(&tm);
+  return civil::Local(date.Year, date.Month, date.Day, time.Hour, time.Minute, time.Second);
 }
 
 TEST(LocalNow, AgreesWithTheSystemClock) {

@@ -15,6 +15,7 @@
 
 #include "platform/dos.h"
 #include "tests/support/child_process.h"
+#include "tests/support/civil_time.h"
 #include "tests/support/temp_files.h"
 
 namespace {
@@ -53,17 +54,7 @@ DosTime Time(int h, int m, int s) {
   return time;
 }
 
-time_t LocalTime(int y, int mo, int d, int h, int mi, int s) {
-  struct tm tm {};
-  tm.tm_year = y - 1900;
-  tm.tm_mon = mo - 1;
-  tm.tm_mday = d;
-  tm.tm_hour = h;
-  tm.tm_min = mi;
-  tm.tm_sec = s;
-  tm.tm_isdst = -1;
-  return mktime(&tm);
-}
+time_t LocalTime(int y, int mo, int d, int h, int mi, int s) { return civil::Local(y, mo, d, h, mi, s); }
 
 TEST(FatPacking, PacksTheTable) {
   for (const FatCase& c : kPackCases) {
