@@ -23,6 +23,16 @@ using e2e::Dir;
 using e2e::Outcome;
 using e2e::Start;
 
+// The program in plain-text mode with these arguments, working in dir, its
+// lock files under dir.
+Start PlainInDir(const Dir& dir, std::vector<std::string> args) {
+  Start start;
+  start.args = std::move(args);
+  start.cwd = dir.path;
+  start.env = {{"XDG_RUNTIME_DIR", dir.path}};
+  return start;
+}
+
 // A private mount namespace for this test process, with a tmpfs that holds
 // the configuration file and is then made read-only. Skipped where the test
 // may not make one.
@@ -177,10 +187,7 @@ TEST_P(TaskKilled, BySignalTheRunGoesOnToTheNextTask) {
   const std::string cfg = dir / "K.cfg";
   e2e::WriteDue(cfg, std::string("*ALLNOCLEAR*\n\n\n\nkill -") + GetParam() + " $$\necho after > " + dir / "after" + "\n");
   const time_t started = time(nullptr);
-  Start start;
-  start.args = {cfg};
-  start.cwd = dir.path;
-  start.env = {{"XDG_RUNTIME_DIR", dir.path}};
+  Start start = PlainInDir(dir, {cfg});
   Outcome o = e2e::RunPlain(start);
   ASSERT_TRUE(o.ended);
   ASSERT_TRUE(o.exited) << "the program died by signal " << o.signal;
@@ -228,10 +235,7 @@ TEST_P(Refused, NothingRunsAndTheStampStays) {
   }  // "Missing": no file at all
   const timespec before = e2e::Mtime(cfg);
 
-  Start start;
-  start.args = {cfg, "/D"};
-  start.cwd = dir.path;
-  start.env = {{"XDG_RUNTIME_DIR", dir.path}};
+  Start start = PlainInDir(dir, {cfg, "/D"});
   Outcome o = e2e::RunPlain(start, 10000);
   ASSERT_TRUE(o.ended) << "the program hung";
   ASSERT_TRUE(o.exited);
@@ -271,10 +275,7 @@ TEST(NoKeyboard, AskMenuAtTheEndOfInputRunsNothingAndMarksNothing) {
   const std::string cfg = dir / "A.cfg";
   e2e::WriteDue(cfg, "*ASK*\n\n\n\ntouch " + dir / "ran" + "\n");
   const timespec before = e2e::Mtime(cfg);
-  Start start;
-  start.args = {cfg, "/D"};
-  start.cwd = dir.path;
-  start.env = {{"XDG_RUNTIME_DIR", dir.path}};
+  Start start = PlainInDir(dir, {cfg, "/D"});
   Outcome o = e2e::RunPlain(start, 10000);
   ASSERT_TRUE(o.ended) << "the menu waited for a key that never comes";
   EXPECT_EQ(o.code, 0);
@@ -291,10 +292,7 @@ TEST(LockWait, PlainTextStartSleepsWhileWaitingAndGoesOnWhenTheLockIsFree) {
   const std::string cfg = dir / "L.cfg";
   e2e::WriteDue(cfg, "*ALLNOCLEAR*\n\n\n\necho ran >> " + dir / "ran" + "\n");
   e2e::HeldLock lock(dir.path, cfg);
-  Start start;
-  start.args = {cfg, "/D"};
-  start.cwd = dir.path;
-  start.env = {{"XDG_RUNTIME_DIR", dir.path}};
+  Start start = PlainInDir(dir, {cfg, "/D"});
   e2e::PlainRun run(start);
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   EXPECT_EQ(waitpid(run.Pid(), nullptr, WNOHANG), 0) << "it did not wait for the lock";
@@ -316,10 +314,7 @@ TEST(BigInput, HundredThousandCommentLinesAndOneTask) {
   for (int i = 0; i < 100000; ++i) content += (i % 2 ? "; comment line " : " indented comment ") + std::to_string(i) + "\n";
   content += "echo end > " + dir / "end" + "\n";
   e2e::WriteDue(cfg, content);
-  Start start;
-  start.args = {cfg, "/D", "/W"};
-  start.cwd = dir.path;
-  start.env = {{"XDG_RUNTIME_DIR", dir.path}};
+  Start start = PlainInDir(dir, {cfg, "/D", "/W"});
   Outcome o = e2e::RunPlain(start, 60000);
   ASSERT_TRUE(o.ended);
   EXPECT_EQ(o.code, 0);
@@ -345,10 +340,7 @@ TEST_P(TaskCount, EveryAllowedTaskRunsAndTheMarkStays) {
   for (int i = 0; i < c.tasks; ++i) content += (i % 100 == 0 ? "; a comment between\n" : "") + ("echo >> " + count + "\n");
   e2e::WriteDue(cfg, content);
   const time_t started = time(nullptr);
-  Start start;
-  start.args = {cfg, "/D", "/W"};
-  start.cwd = dir.path;
-  start.env = {{"XDG_RUNTIME_DIR", dir.path}};
+  Start start = PlainInDir(dir, {cfg, "/D", "/W"});
   Outcome o = e2e::RunPlain(start, 60000);
   ASSERT_TRUE(o.ended);
   EXPECT_EQ(o.code, c.code);
