@@ -25,11 +25,21 @@
 #include "tests/support/pty_session.h"
 #include "tests/support/screen_cells.h"
 #include "tests/support/scripted_platform.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
 constexpr DosDate kYesterday{1990, 2, 10, 6};
 constexpr DosTime kNoon{12, 0, 0, 0};
+
+// The date of the file's stamp, read through a descriptor of its own.
+DosDate StampDateOf(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  DosDate d;
+  UnpackFat(ReadFileStamp(fd), &d, nullptr);
+  close(fd);
+  return d;
+}
 
 // A run on the due path, stopped where the ask menu comes up: a real
 // TARNWICK.CFG stamped yesterday, open for reading, the date line's yellow in
@@ -37,9 +47,7 @@ constexpr DosTime kNoon{12, 0, 0, 0};
 class AskMenuRun {
  public:
   explicit AskMenuRun(bool exploding = true) {
-    dir_ = std::filesystem::temp_directory_path() / ("tarnwick_ask_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-    path = (dir_ / "TARNWICK.CFG").string();
+    path = dir_.path + "/TARNWICK.CFG";
     { std::ofstream(path) << "*ASK*\necho one\n"; }
     State.Today = run.platform.date;
     State.ExplodingWindows = exploding;
@@ -53,10 +61,6 @@ class AskMenuRun {
     SetTextColour(14);
     ShowDescriptionWindow();
   }
-  ~AskMenuRun() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
 
   // AskMenu; the exit code when the program ended inside it.
   std::optional<int> Ask() {
@@ -68,19 +72,13 @@ class AskMenuRun {
     return std::nullopt;
   }
 
-  DosDate StampDate() const {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    DosDate d;
-    UnpackFat(ReadFileStamp(fd), &d, nullptr);
-    close(fd);
-    return d;
-  }
+  DosDate StampDate() const { return StampDateOf(path); }
 
   ScriptedRun run;
   std::string path;
 
  private:
-  std::filesystem::path dir_;
+  testfiles::ScratchDir dir_{testfiles::UnderTmpdir("tarnwick_ask_XXXXXX")};
 };
 
 bool SameDate(const DosDate& a, const DosDate& b) {
@@ -356,16 +354,10 @@ namespace {
 class DueFile {
  public:
   DueFile() {
-    dir_ = std::filesystem::temp_directory_path() / ("tarnwick_askrun_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-    path = (dir_ / "TARNWICK.CFG").string();
+    path = dir_.path + "/TARNWICK.CFG";
     { std::ofstream(path) << "#My daily tasks\n*ASK*\n\n\necho one\necho two\n"; }
     std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     Stamp(kYesterday);
-  }
-  ~DueFile() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
   void Stamp(const DosDate& date) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -373,17 +365,11 @@ class DueFile {
     EXPECT_TRUE(WriteFileStamp(fd, PackFat(date, kNoon), &reason)) << reason;
     close(fd);
   }
-  DosDate StampDate() const {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    DosDate d;
-    UnpackFat(ReadFileStamp(fd), &d, nullptr);
-    close(fd);
-    return d;
-  }
+  DosDate StampDate() const { return StampDateOf(path); }
   std::string path;
 
  private:
-  std::filesystem::path dir_;
+  testfiles::ScratchDir dir_{testfiles::UnderTmpdir("tarnwick_askrun_XXXXXX")};
 };
 
 bool ScreenHas(const std::string& cp437) {
