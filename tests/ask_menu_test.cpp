@@ -355,8 +355,7 @@ class DueFile {
  public:
   DueFile() {
     path = dir_.path + "/TARNWICK.CFG";
-    { std::ofstream(path) << "#My daily tasks\n*ASK*\n\n\necho one\necho two\n"; }
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    testfiles::WriteFile(path, "#My daily tasks\n*ASK*\n\n\necho one\necho two\n");
     Stamp(kYesterday);
   }
   void Stamp(const DosDate& date) {
@@ -441,9 +440,7 @@ class PtyDueFile : public DueFile {
   PtyDueFile() {
     std::filesystem::path dir = std::filesystem::path(path).parent_path();
     marker = (dir / "ran.txt").string();
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-    { std::ofstream(path) << "#Menu test\n*ASK*\n\n\necho ran >> ran.txt\n"; }
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    testfiles::WriteFile(path, "#Menu test\n*ASK*\n\n\necho ran >> ran.txt\n");
     Stamp(kYesterday);
   }
   PtyOptions Options(std::vector<std::string> extra = {}) const {
