@@ -171,7 +171,12 @@ DecodeResult Escape(std::string_view bytes, bool more, std::string_view kf1) {
   if (bytes.size() == 1) return more ? Incomplete() : Key(kKeyEscape, 1);
   if (bytes[1] == '[') return Csi(bytes, more);
   if (bytes[1] == 'O') return Ss3(bytes, more);
-  // ESC and a byte that begins no sequence: Escape, then that byte.
+  // ESC and a printable byte is what a terminal sends for Alt and that key:
+  // a key the program has no use for, read whole and dropped, never seen as
+  // Escape plus a letter (Alt+X must not abort the menu).
+  auto next = static_cast<unsigned char>(bytes[1]);
+  if (next >= 0x20 && next <= 0x7E) return Dropped(2);
+  // ESC and a control byte (another ESC, Enter): Escape, then that byte.
   return Key(kKeyEscape, 1);
 }
 

@@ -128,6 +128,25 @@ TEST(DecodeKey, EscapeFollowedByEscapeOrOrdinaryKey) {
   EXPECT_EQ(r.consumed, 1u);
 }
 
+TEST(DecodeKey, AltWithAKeyIsDroppedWholeNotSeenAsEscape) {
+  for (const char* alt : {"\x1bx", "\x1b" "1", "\x1b ", "\x1b~"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(alt)));
+    for (bool more : {true, false}) {
+      DecodeResult r = DecodeKey(alt, more);
+      EXPECT_FALSE(r.incomplete);
+      EXPECT_EQ(r.event.key, kKeyNone);
+      EXPECT_EQ(r.consumed, 2u);
+    }
+  }
+  // The key after it is read as usual.
+  std::string_view bytes = "\x1bx4";
+  DecodeResult r = DecodeKey(bytes, true);
+  bytes.remove_prefix(r.consumed);
+  r = DecodeKey(bytes, false);
+  EXPECT_EQ(r.event.key, '4');
+  EXPECT_EQ(r.consumed, 1u);
+}
+
 TEST(DecodeKey, PrefixesOfSequencesAreIncompleteWhileMoreMayCome) {
   const std::vector<std::string> whole = {"\x1bOP",     "\x1b[11~",     "\x1b[[A",
                                           "\x1b[1;5A",  "\x1b[<0;12;7M", "\x1b[200~",
