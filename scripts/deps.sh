@@ -14,7 +14,13 @@ if [ "${1:-}" = "--tests" ]; then
   command -v man >/dev/null 2>&1 || need="$need man-db"
   command -v faketime >/dev/null 2>&1 || need="$need faketime"
   command -v clang++ >/dev/null 2>&1 || need="$need clang"
-  [ -d /usr/lib/llvm-14/lib/clang ] && ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need="$need libclang-rt-14-dev"
+  # libFuzzer's runtime comes apart from the compiler.
+  if command -v clang++ >/dev/null 2>&1; then
+    echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
+      clang++ -x c++ -fsanitize=fuzzer - -o /dev/null >/dev/null 2>&1 || need="$need libclang-rt-dev"
+  else
+    need="$need libclang-rt-dev"
+  fi
   command -v valgrind >/dev/null 2>&1 || need="$need valgrind"
   [ -x /usr/bin/time ] || need="$need time"
 fi
