@@ -5,6 +5,7 @@
 set -e
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 seconds="${1:-60}"
+"$here/scripts/deps.sh" --tests
 build="$here/build-fuzz"
 CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DTARNWICK_SANITIZE=ON -DTARNWICK_FUZZ=ON >/dev/null
