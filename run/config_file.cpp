@@ -1,14 +1,12 @@
 // The configuration file's screens and its close: the date head of the
 // reports, the description window.
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "run/config_file.h"
+
+#include <string>
 
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/files.h"
 #include "platform/toolkit.h"
 #include "run/config_io.h"
 #include "run/run_sequence.h"
@@ -38,5 +36,6 @@ void CloseConfigFile() {
   // Forgotten first: the fatal report's own end must not close it again.
   State.ConfigFile = -1;
   ResetConfigReader();
-  if (close(fd) != 0 && errno != EINTR) FatalError(std::strerror(errno));
+  std::string reason;
+  if (!CloseFile(fd, &reason)) FatalError(reason);
 }

@@ -1,15 +1,10 @@
 // Opening the configuration file: its lines are run as the user's commands,
 // so a file anyone else could have written is refused before it is read.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "run/config_file.h"
 #include "run/config_io.h"
@@ -27,12 +22,12 @@ std::string CannotOpenLine() {
 
 // Why the opened file is not to be run; "" when it may be. A symbolic link
 // was followed by the open, so this is the file it reaches.
-std::string Distrust(const struct stat& st) {
-  if (!S_ISREG(st.st_mode)) return "not a regular file";
+std::string Distrust(const FileFacts& f) {
+  if (!f.regular) return "not a regular file";
   // A root-owned file is not taken by another user either: the day could
   // not be marked on it.
-  if (st.st_uid != geteuid()) return "owned by another user";
-  if (st.st_mode & (S_IWGRP | S_IWOTH))
+  if (!f.ownedByUser) return "owned by another user";
+  if (f.writableByOthers)
     return "writable by group or others (chmod go-w " + Cp437FromOutside(ConfigFullPath()) + ")";
   return "";
 }
@@ -43,27 +38,27 @@ std::string ConfigFullPath() { return ExpandFileSpec(State.ConfigPath, P().Curre
 
 void OpenConfigFile() {
   // O_NONBLOCK: a FIFO or a device named as the file never blocks the open.
-  int fd = open(State.ConfigPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  std::string reason;
+  int fd = OpenForReading(State.ConfigPath, &reason);
   if (State.UserConfigGiven) WipeLine(kUserSearchLength);
   if (fd < 0) ErrorExit(2, CannotOpenLine(), "");
 
-  struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    close(fd);
+  FileFacts facts;
+  if (!FactsOf(fd, &facts, &reason)) {
+    CloseFile(fd, &reason);
     ErrorExit(2, CannotOpenLine(), "");
   }
-  std::string refusal = Distrust(st);
+  std::string refusal = Distrust(facts);
   if (!refusal.empty()) {
-    close(fd);
+    CloseFile(fd, &reason);
     ErrorExit(2, CannotOpenLine(), "  Not trusted: " + refusal);
   }
 
   State.ConfigFile = fd;
-  State.ConfigDev = static_cast<unsigned long long>(st.st_dev);
-  State.ConfigIno = static_cast<unsigned long long>(st.st_ino);
+  State.ConfigDev = facts.dev;
+  State.ConfigIno = facts.ino;
   ResetConfigReader();
-  int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) FatalError(std::strerror(errno));
+  if (!MakeBlocking(fd, &reason)) FatalError(reason);
   // Before its stamp is read or touched.
   CheckConfigLines(fd);
 }

@@ -1,11 +1,8 @@
 // The line reader over the open configuration file: buffered reads, whole
 // lines, LF, CR LF or a lone CR as the line end, Ctrl-Z as the end of file.
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <string>
 
+#include "platform/files.h"
 #include "run/config_file.h"
 #include "run/config_io.h"
 #include "run/run_sequence.h"
@@ -20,11 +17,10 @@ constexpr char kCtrlZ = 26;
 // One read of the descriptor, retried when a signal cuts it short; a failure
 // ends the run with the fatal report.
 size_t ReadChunk(int fd, char* into, size_t size) {
-  while (true) {
-    ssize_t got = read(fd, into, size);
-    if (got >= 0) return static_cast<size_t>(got);
-    if (errno != EINTR) FatalError(std::strerror(errno));
-  }
+  std::string reason;
+  long got = ReadSome(fd, into, size, &reason);
+  if (got < 0) FatalError(reason);
+  return static_cast<size_t>(got);
 }
 
 // Makes sure a byte is waiting unless the data has ended; false at the end.
@@ -113,5 +109,6 @@ void CheckConfigLines(int fd) {
     }
     if (ctrlZ) break;
   }
-  if (lseek(fd, 0, SEEK_SET) != 0) FatalError(std::strerror(errno));
+  std::string reason;
+  if (!RewindFile(fd, &reason)) FatalError(reason);
 }

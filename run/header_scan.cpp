@@ -1,14 +1,9 @@
 // The header block: lines 1 to 4 may hold the description and the three
 // run-wide directives; without any of them the file is read again from line 1.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/files.h"
 #include "platform/toolkit.h"
 #include "run/config_file.h"
 #include "run/config_io.h"
@@ -34,31 +29,30 @@ std::string DescriptionFrom(const std::string& line) {
 void Rewind() {
   // O_NONBLOCK as at the first open: whatever now stands under the name must
   // not block the program before it can be told apart.
-  int fd = open(State.ConfigPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) FatalError(std::strerror(errno));
-  struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    int err = errno;
-    close(fd);
-    FatalError(std::strerror(err));
+  std::string reason;
+  int fd = OpenForReading(State.ConfigPath, &reason);
+  if (fd < 0) FatalError(reason);
+  FileFacts facts;
+  if (!FactsOf(fd, &facts, &reason)) {
+    std::string ignored;
+    CloseFile(fd, &ignored);
+    FatalError(reason);
   }
-  if (static_cast<unsigned long long>(st.st_dev) != State.ConfigDev ||
-      static_cast<unsigned long long>(st.st_ino) != State.ConfigIno) {
-    close(fd);
+  if (facts.dev != State.ConfigDev || facts.ino != State.ConfigIno) {
+    CloseFile(fd, &reason);
     FatalError("it was replaced while being read");
   }
-  int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    int err = errno;
-    close(fd);
-    FatalError(std::strerror(err));
+  if (!MakeBlocking(fd, &reason)) {
+    std::string ignored;
+    CloseFile(fd, &ignored);
+    FatalError(reason);
   }
   // The new descriptor is the file's from here on; the run lock is held on a
   // file of its own, so closing the old one cannot drop it.
   int old = State.ConfigFile;
   State.ConfigFile = fd;
   ResetConfigReader();
-  if (close(old) != 0 && errno != EINTR) FatalError(std::strerror(errno));
+  if (!CloseFile(old, &reason)) FatalError(reason);
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 #include "run/run_state.h"
 
-#include <unistd.h>
+#include <string>
+
+#include "platform/files.h"
 
 RunState State;
 
 void ResetRunState() {
-  if (State.ConfigFile >= 0) close(State.ConfigFile);
+  if (State.ConfigFile >= 0) {
+    std::string ignored;
+    CloseFile(State.ConfigFile, &ignored);
+  }
   ReleaseRunLock(&State.Lock);
   State = RunState{};
 }
