@@ -14,7 +14,9 @@
 #include "platform/toolkit.h"
 #include "run/config_file.h"
 #include "run/config_io.h"
+#include "run/run_sequence.h"
 #include "run/run_state.h"
+#include "screens/ask_menu.h"
 #include "screens/presentation.h"
 
 namespace {
@@ -22,19 +24,6 @@ namespace {
 const char kWaitingMessage[] = "Waiting for another TarnWick run to finish ...";
 constexpr int kQuietWaitMs = 500;
 constexpr int kLockStepMs = 100;
-
-std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-
-// Escape while waiting for the lock: ended as the ask menu's Abort ends.
-[[noreturn]] void AbortWhileWaiting() {
-  ReleaseRunLock();
-  CloseConfigFile();
-  LineBreak();
-  ShowBanner(48, "    TarnWick tasks not executed by request.   ",
-             " Datestamp Not Updated!  TarnWick v3.14 done! ");
-  ShowCursor();
-  EndProgram(0);
-}
 
 }  // namespace
 
@@ -54,7 +43,7 @@ void TakeRunLock() {
     // One key a step at most: at the end of input the wait simply goes on.
     if (!inputEnded && P().KeyWaiting()) {
       int key = P().ReadKey().key;
-      if (key == kKeyEscape) AbortWhileWaiting();
+      if (key == kKeyEscape) AbortOutcome();
       if (key == kKeyEndOfInput) inputEnded = true;
     }
     if (TryRunLock(State.Lock)) break;
@@ -92,7 +81,6 @@ void AlreadyRunBanner() {
   SetTextColour(11);
   LineBreak();
   ShowBanner(40, " TarnWick has already been run today! ", "       TarnWick v3.14 finished!       ");
-  ReleaseRunLock();
   CloseConfigFile();
   EndProgram(0);
 }

@@ -23,8 +23,6 @@ namespace {
 
 const char* const kDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
-std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-
 // The console and screen as they are found: the terminal's own colours.
 void SetUpScreen() {
   ResetScreen(P().Rows());
@@ -135,6 +133,8 @@ int RunTarnWick(const std::vector<std::string>& params) {
   FinishRun(code);
   return code;
 }
+
+std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 void FinishRun(int code) {
   // Every end: the lock given up, the user's colours, the cursor visible,

@@ -14,5 +14,7 @@ void FinishRun(int code);
 [[noreturn]] void ErrorExit(int code, const std::string& line1, const std::string& line2);
 // The fatal-error report of a configuration file that cannot be read: exit 6.
 [[noreturn]] void FatalError(const std::string& reason);
+// A number below 10 with a leading "0", as the dates are shown.
+std::string TwoDigits(int n);
 // The run message before the task runner.
 void RunMessage();

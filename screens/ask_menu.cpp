@@ -38,14 +38,6 @@ const HelpText kHelp[4] = {
 const char* const kNotDoneLine = "    TarnWick tasks not executed by request.   ";
 const char* const kNotUpdatedLine = " Datestamp Not Updated!  TarnWick v3.14 done! ";
 
-[[noreturn]] void AbortOutcome() {
-  CloseConfigFile();  // the datestamp is not touched
-  ReleaseRunLock();
-  LineBreak();
-  ShowBanner(48, kNotDoneLine, kNotUpdatedLine);
-  ShowCursor();
-  EndProgram(0);
-}
 
 [[noreturn]] void QuitAndUpdateOutcome() {
   ShowCursor();
@@ -61,6 +53,14 @@ const char* const kNotUpdatedLine = " Datestamp Not Updated!  TarnWick v3.14 don
 }
 
 }  // namespace
+
+void AbortOutcome() {
+  CloseConfigFile();  // the datestamp is not touched
+  LineBreak();
+  ShowBanner(48, kNotDoneLine, kNotUpdatedLine);
+  ShowCursor();
+  EndProgram(0);
+}
 
 void SetUpAskMenu() {
   AskMenuRecord = InitialMenuRecord();

@@ -6,3 +6,5 @@ extern MenuRecord AskMenuRecord;
 void AskMenu();
 void SetUpAskMenu();
 void AskMenuHelp(int key, int topic, int& code);
+// Abort (and Escape): nothing run, the stamp untouched, the 48-wide banner, exit 0.
+[[noreturn]] void AbortOutcome();
