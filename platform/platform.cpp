@@ -1,6 +1,6 @@
 #include "platform/platform.h"
 
-#include "platform/screen.h"
+#include "platform/display/screen.h"
 
 namespace {
 Platform* g_platform = nullptr;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 
 struct Screen;
 
@@ -53,8 +53,9 @@ class Platform {
   virtual KeyEvent ReadKey() = 0;  // blocks; kKeyEndOfInput when input has ended
   virtual void MouseReporting(bool on) = 0;
 
-  // Runs path with the arguments "-c" and line, waits for it to end.
-  virtual void RunProgram(const std::string& path, const std::string& line) = 0;
+  // Runs path with the arguments "-c" and line, waits for it to end; the
+  // task's wait status (as waitpid gives it), -1 when it could not start.
+  virtual int RunProgram(const std::string& path, const std::string& line) = 0;
 };
 
 Platform& P();

@@ -6,9 +6,10 @@
 
 #include <cstdlib>
 
-#include "platform/dos.h"
-#include "platform/screen.h"
-#include "platform/terminal.h"
+#include "platform/terminal/escapes.h"
+#include "platform/host/dos.h"
+#include "platform/display/screen.h"
+#include "platform/terminal/terminal.h"
 
 // Last: terminfo's header defines macros with common names.
 #include <term.h>
@@ -177,10 +178,10 @@ void RealPlatform::MouseReporting(bool on) {
   keyboard_.SetMouseWanted(on);
   mouseOn_ = on;
   if (plain_) return;
-  TerminalWrite(on ? "\x1b[?1000h\x1b[?1006h" : "\x1b[?1000l\x1b[?1006l");
+  TerminalWrite(on ? esc::kMouseOn : esc::kMouseOff);
 }
 
-void RealPlatform::RunProgram(const std::string& path, const std::string& line) {
+int RealPlatform::RunProgram(const std::string& path, const std::string& line) {
   Screen& screen = TheScreen();
   if (plain_) {
     // Console text written since the last task goes out before this one's.
@@ -188,11 +189,12 @@ void RealPlatform::RunProgram(const std::string& path, const std::string& line) 
   } else {
     Flush(screen);
   }
-  RunCommand(path, line);
+  int status = RunCommand(path, line);
   // The task may have drawn anything and left any colours in force.
   renderer_.Forget();
   plainWriter_.TaskRan();
   if (mouseOn_) MouseReporting(true);
+  return status;
 }
 
 void RealPlatform::AtExit(Screen& screen) {

@@ -3,9 +3,9 @@
 #pragma once
 #include <string>
 
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 #include "platform/platform.h"
-#include "platform/renderer.h"
+#include "platform/terminal/renderer.h"
 
 class RealPlatform : public Platform {
  public:
@@ -36,7 +36,7 @@ class RealPlatform : public Platform {
   bool KeyWaiting() override;
   KeyEvent ReadKey() override;
   void MouseReporting(bool on) override;
-  void RunProgram(const std::string& path, const std::string& line) override;
+  int RunProgram(const std::string& path, const std::string& line) override;
 
   // The end of the run: the plain-text mode writes its last screen.
   void AtExit(Screen& screen);

@@ -4,7 +4,7 @@
 // so every rule about repeats and counts works on one spelling.
 #include "run/command_line.h"
 
-#include "platform/toolkit.h"
+#include "platform/display/toolkit.h"
 #include "run/run_state.h"
 #include "screens/help_screen.h"
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/files.h"
-#include "platform/toolkit.h"
+#include "platform/display/console.h"
+#include "platform/display/cp437.h"
+#include "platform/host/files.h"
+#include "platform/display/toolkit.h"
 #include "run/config_io.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"

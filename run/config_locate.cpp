@@ -2,8 +2,8 @@
 // default file in the current directory or along PATH.
 #include <string>
 
-#include "platform/console.h"
-#include "platform/dos.h"
+#include "platform/display/console.h"
+#include "platform/host/dos.h"
 #include "platform/platform.h"
 #include "run/config_file.h"
 #include "run/run_sequence.h"

@@ -2,9 +2,9 @@
 // so a file anyone else could have written is refused before it is read.
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/dos.h"
-#include "platform/files.h"
+#include "platform/display/cp437.h"
+#include "platform/host/dos.h"
+#include "platform/host/files.h"
 #include "platform/platform.h"
 #include "run/config_file.h"
 #include "run/config_io.h"

@@ -2,7 +2,7 @@
 // lines, LF, CR LF or a lone CR as the line end, Ctrl-Z as the end of file.
 #include <string>
 
-#include "platform/files.h"
+#include "platform/host/files.h"
 #include "run/config_file.h"
 #include "run/config_io.h"
 #include "run/run_sequence.h"

@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/dos.h"
-#include "platform/keys.h"
-#include "platform/lock.h"
+#include "platform/display/console.h"
+#include "platform/display/cp437.h"
+#include "platform/host/dos.h"
+#include "platform/terminal/keys.h"
+#include "platform/host/lock.h"
 #include "platform/platform.h"
-#include "platform/toolkit.h"
+#include "platform/display/toolkit.h"
 #include "run/config_file.h"
 #include "run/config_io.h"
 #include "run/run_sequence.h"

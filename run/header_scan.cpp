@@ -2,9 +2,9 @@
 // run-wide directives; without any of them the file is read again from line 1.
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/files.h"
-#include "platform/toolkit.h"
+#include "platform/display/cp437.h"
+#include "platform/host/files.h"
+#include "platform/display/toolkit.h"
 #include "run/config_file.h"
 #include "run/config_io.h"
 #include "run/run_sequence.h"

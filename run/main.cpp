@@ -8,8 +8,8 @@
 
 #include "platform/platform.h"
 #include "platform/real_platform.h"
-#include "platform/screen.h"
-#include "platform/terminal.h"
+#include "platform/display/screen.h"
+#include "platform/terminal/terminal.h"
 #include "run/run_sequence.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/lock.h"
+#include "platform/host/lock.h"
 #include "platform/platform.h"
 
 struct TodayTexts {

@@ -1,9 +1,9 @@
 // The summary at the end of the file: tasks done, elapsed time, abort line.
 #include <string>
 
-#include "platform/console.h"
+#include "platform/display/console.h"
 #include "platform/platform.h"
-#include "platform/toolkit.h"
+#include "platform/display/toolkit.h"
 #include "run/config_file.h"
 #include "run/run_state.h"
 #include "run/task_runner.h"

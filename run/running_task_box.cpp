@@ -1,10 +1,10 @@
 // The numbered box shown before a task, and the prompt that may follow it.
 #include <string>
 
-#include "platform/console.h"
+#include "platform/display/console.h"
 #include "platform/platform.h"
-#include "platform/screen.h"
-#include "platform/toolkit.h"
+#include "platform/display/screen.h"
+#include "platform/display/toolkit.h"
 #include "run/run_state.h"
 #include "run/task_runner.h"
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/keys.h"
+#include "platform/display/console.h"
+#include "platform/terminal/keys.h"
 #include "platform/platform.h"
-#include "platform/toolkit.h"
+#include "platform/display/toolkit.h"
 #include "run/config_file.h"
 #include "run/datestamp.h"
 #include "run/run_state.h"

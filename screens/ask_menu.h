@@ -1,6 +1,6 @@
 // The ask menu before a due run.
 #pragma once
-#include "platform/menu.h"
+#include "platform/display/menu.h"
 
 extern MenuRecord AskMenuRecord;
 void AskMenu();

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/console.h"
+#include "platform/display/console.h"
 #include "platform/platform.h"
-#include "platform/toolkit.h"
+#include "platform/display/toolkit.h"
 #include "screens/presentation.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // and the rule that decides whether windows grow or pop up.
 #include "screens/presentation.h"
 
-#include "platform/console.h"
+#include "platform/display/console.h"
 #include "platform/platform.h"
-#include "platform/toolkit.h"
+#include "platform/display/toolkit.h"
 #include "run/run_state.h"
 
 std::string TimeOfDayText() {

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/cp437.h"
+#include "platform/display/console.h"
+#include "platform/display/cp437.h"
 #include "platform/platform.h"
-#include "platform/screen.h"
-#include "platform/toolkit.h"
-#include "platform/video.h"
+#include "platform/display/screen.h"
+#include "platform/display/toolkit.h"
+#include "platform/display/video.h"
 #include "run/command_line.h"
 #include "run/run_state.h"
 #include "screens/presentation.h"

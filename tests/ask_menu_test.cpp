@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/keys.h"
-#include "platform/screen.h"
-#include "platform/toolkit.h"
+#include "platform/display/console.h"
+#include "platform/host/dos.h"
+#include "platform/terminal/keys.h"
+#include "platform/display/screen.h"
+#include "platform/display/toolkit.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"
 #include "tests/menu_screen.h"

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/dos.h"
-#include "platform/screen.h"
+#include "platform/host/dos.h"
+#include "platform/display/screen.h"
 #include "tests/support/golden.h"
 #include "tests/support/temp_files.h"
 

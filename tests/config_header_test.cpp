@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/screen.h"
+#include "platform/display/screen.h"
 #include "run/config_file.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"

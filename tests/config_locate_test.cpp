@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
-#include "platform/screen.h"
+#include "platform/display/console.h"
+#include "platform/display/screen.h"
 #include "run/config_file.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"

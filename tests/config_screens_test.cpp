@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/screen.h"
+#include "platform/display/screen.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"
 #include "tests/config_files.h"

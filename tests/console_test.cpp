@@ -1,11 +1,11 @@
-#include "platform/console.h"
+#include "platform/display/console.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/screen.h"
+#include "platform/display/screen.h"
 #include "tests/support/screen_cells.h"
 #include "tests/support/scripted_platform.h"
 

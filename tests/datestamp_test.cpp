@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/screen.h"
+#include "platform/display/console.h"
+#include "platform/host/dos.h"
+#include "platform/display/screen.h"
 #include "run/config_file.h"
 #include "run/datestamp.h"
 #include "run/run_sequence.h"

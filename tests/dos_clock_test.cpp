@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/dos.h"
+#include "platform/host/dos.h"
 #include "tests/support/civil_time.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/dos.h"
+#include "platform/host/dos.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_files.h"
 

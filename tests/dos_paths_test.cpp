@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/dos.h"
+#include "platform/host/dos.h"
 #include "tests/support/temp_files.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The keyboard reader on a pipe: the lone-Escape wait, sequences split
 // across reads, replies nobody asked for, and the end of input.
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
-#include "platform/keys.h"
-#include "platform/lock.h"
-#include "platform/screen.h"
+#include "platform/display/console.h"
+#include "platform/terminal/keys.h"
+#include "platform/host/lock.h"
+#include "platform/display/screen.h"
 #include "run/datestamp.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/lock.h"
+#include "platform/host/lock.h"
 #include "run/run_sequence.h"
 #include "tests/config_files.h"
 #include "tests/support/scripted_platform.h"
@@ -41,9 +41,9 @@ class LockWatch : public ScriptedPlatform {
     freeAtKey.push_back(LockFree(cfg));
     return ScriptedPlatform::ReadKey();
   }
-  void RunProgram(const std::string& path, const std::string& line) override {
+  int RunProgram(const std::string& path, const std::string& line) override {
     freeAtTask.push_back(LockFree(cfg));
-    ScriptedPlatform::RunProgram(path, line);
+    return ScriptedPlatform::RunProgram(path, line);
   }
 };
 

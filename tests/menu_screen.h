@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "platform/screen.h"
+#include "platform/display/screen.h"
 #include "run/config_file.h"
 #include "run/run_state.h"
 

@@ -1,14 +1,14 @@
 // The toolkit's pop-up menu, with the settings of the ask menu and a few others.
-#include "platform/menu.h"
+#include "platform/display/menu.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/keys.h"
-#include "platform/screen.h"
-#include "platform/toolkit.h"
+#include "platform/terminal/keys.h"
+#include "platform/display/screen.h"
+#include "platform/display/toolkit.h"
 #include "run/run_state.h"
 #include "tests/menu_screen.h"
 #include "tests/support/golden.h"

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/screen.h"
-#include "platform/toolkit.h"
+#include "platform/display/console.h"
+#include "platform/display/cp437.h"
+#include "platform/display/screen.h"
+#include "platform/display/toolkit.h"
 #include "run/run_state.h"
 #include "screens/presentation.h"
 #include "tests/support/screen_cells.h"

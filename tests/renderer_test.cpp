@@ -1,14 +1,14 @@
 // The renderer's bytes, fed into a terminal emulator, must show the model:
 // glyphs, colours, cursor; only changes are sent; nothing in the screen data
 // can ever act as a control code on the wire.
-#include "platform/renderer.h"
+#include "platform/terminal/renderer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/display/cp437.h"
 #include "tests/support/pty_session.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/temp_files.h"
 
@@ -142,12 +143,17 @@ TEST_F(RunCommandTest, TheTaskStartsWithDefaultSignalsNothingBlocked) {
 TEST_F(RunCommandTest, AMissingProgramOrAFailingTaskIsNoError) {
   testing::internal::CaptureStderr();
   testing::internal::CaptureStdout();
-  RunCommand(dir.path + "/no such program", "echo x");
-  RunCommand("/bin/sh", "exit 7");
+  int missing = RunCommand(dir.path + "/no such program", "echo x");
+  int failing = RunCommand("/bin/sh", "exit 7");
   std::string err = testing::internal::GetCapturedStderr();
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(err, "") << "nothing reported";
   EXPECT_EQ(out, "");
+  // The statuses are the tasks' own: a program that cannot start is 127.
+  ASSERT_TRUE(WIFEXITED(missing));
+  EXPECT_EQ(WEXITSTATUS(missing), 127);
+  ASSERT_TRUE(WIFEXITED(failing));
+  EXPECT_EQ(WEXITSTATUS(failing), 7);
   // Still able to run the next one.
   std::string record = Run("after");
   EXPECT_EQ(Args(record).back(), "after");

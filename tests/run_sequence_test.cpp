@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/lock.h"
-#include "platform/screen.h"
-#include "platform/toolkit.h"
+#include "platform/display/console.h"
+#include "platform/host/lock.h"
+#include "platform/display/screen.h"
+#include "platform/display/toolkit.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"
 #include "screens/startup_screen.h"

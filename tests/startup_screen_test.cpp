@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/screen.h"
+#include "platform/display/console.h"
+#include "platform/display/cp437.h"
+#include "platform/display/screen.h"
 #include "run/command_line.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/screen.h"
+#include "platform/display/cp437.h"
+#include "platform/display/screen.h"
 #include "run/config_file.h"
 #include "run/run_state.h"
 #include "stopwatch/stopwatch.h"

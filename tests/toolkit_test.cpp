@@ -1,12 +1,12 @@
-#include "platform/toolkit.h"
+#include "platform/display/toolkit.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/screen.h"
+#include "platform/display/console.h"
+#include "platform/display/screen.h"
 #include "tests/support/screen_cells.h"
 #include "tests/support/scripted_platform.h"
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/screen.h"
-#include "platform/toolkit.h"
+#include "platform/display/screen.h"
+#include "platform/display/toolkit.h"
 #include "run/config_file.h"
 #include "run/run_state.h"
 #include "run/task_runner.h"

@@ -6,12 +6,12 @@
 //                                    "after the task", then waits as above
 #include <string>
 
-#include "platform/console.h"
+#include "platform/display/console.h"
 #include "platform/platform.h"
 #include "platform/real_platform.h"
-#include "platform/screen.h"
-#include "platform/terminal.h"
-#include "platform/toolkit.h"
+#include "platform/display/screen.h"
+#include "platform/terminal/terminal.h"
+#include "platform/display/toolkit.h"
 
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "wait";

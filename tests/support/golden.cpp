@@ -7,8 +7,8 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/screen.h"
+#include "platform/display/cp437.h"
+#include "platform/display/screen.h"
 
 namespace {
 

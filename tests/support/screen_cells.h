@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/screen.h"
+#include "platform/display/screen.h"
 
 // An attribute from its foreground and background colour numbers.
 inline Attr A(int fg, int bg, bool blink = false) {

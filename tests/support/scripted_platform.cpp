@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include "platform/dos.h"
-#include "platform/screen.h"
-#include "platform/toolkit.h"
+#include "platform/host/dos.h"
+#include "platform/display/screen.h"
+#include "platform/display/toolkit.h"
 
 void ScriptedPlatform::SetEnv(const std::string& name, const std::string& value) {
   UnsetEnv(name);
@@ -72,9 +72,10 @@ KeyEvent ScriptedPlatform::ReadKey() {
   return k;
 }
 
-void ScriptedPlatform::RunProgram(const std::string& path, const std::string& line) {
+int ScriptedPlatform::RunProgram(const std::string& path, const std::string& line) {
   shellCalls.push_back({path, line});
   if (onRun) onRun(shellCalls.back());
+  return 0;
 }
 
 void ResetRunState();  // run/run_state.h

@@ -78,7 +78,7 @@ class ScriptedPlatform : public Platform {
   bool KeyWaiting() override { return !keys.empty() || inputEnded; }
   KeyEvent ReadKey() override;
   void MouseReporting(bool on) override { mouseChanges.push_back(on); }
-  void RunProgram(const std::string& path, const std::string& line) override;
+  int RunProgram(const std::string& path, const std::string& line) override;
 
   // Advances the scripted clock (and the date past midnight).
   void Advance(int64_t ms);

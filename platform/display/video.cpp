@@ -1,4 +1,4 @@
-#include "platform/video.h"
+#include "platform/display/video.h"
 
 #include "platform/platform.h"
 

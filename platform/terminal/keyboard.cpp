@@ -1,10 +1,10 @@
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 namespace {
 

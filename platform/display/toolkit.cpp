@@ -1,12 +1,12 @@
-#include "platform/toolkit.h"
+#include "platform/display/toolkit.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/display/console.h"
 #include "platform/platform.h"
-#include "platform/screen.h"
+#include "platform/display/screen.h"
 
 namespace {
 

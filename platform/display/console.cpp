@@ -1,7 +1,7 @@
-#include "platform/console.h"
+#include "platform/display/console.h"
 
 #include "platform/platform.h"
-#include "platform/screen.h"
+#include "platform/display/screen.h"
 
 namespace {
 

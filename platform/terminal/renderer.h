@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen.h"
+#include "platform/display/screen.h"
 
 // How a cell looks on the terminal: colours after the monochrome rules.
 struct CellLookSgr {

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/dos.h"
+#include "platform/host/dos.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // SIGTERM and SIGHUP on to a running task); the waits and writes act on it,
 // so the run logic never sees a signal. A second ending signal that comes
 // before the program got to the first ends it from the handler itself.
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,13 +17,11 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/terminal/escapes.h"
+
 extern char** environ;
 
 namespace {
-
-// What the terminal gets back on every way out (and around a task):
-// default colours, cursor visible, mouse reporting off.
-constexpr char kGiveBack[] = "\x1b[0m\x1b[?25h\x1b[?1000l\x1b[?1006l";
 
 // The signals this program handles, and the fatal ones it gives the
 // terminal back for before dying as it would have (SIGPIPE: the output is a
@@ -67,7 +65,7 @@ void WriteAll(int fd, const char* data, size_t size) {
 
 // Async-signal-safe: the terminal as the program found it.
 void RestoreFound() {
-  if (!g_plain) WriteAll(g_outFd, kGiveBack, sizeof kGiveBack - 1);
+  if (!g_plain) WriteAll(g_outFd, esc::kGiveBack, sizeof esc::kGiveBack - 1);
   if (g_haveTermios) tcsetattr(g_keyFd, TCSADRAIN, &g_found);
 }
 
@@ -358,7 +356,7 @@ void TerminalAfterTask() {
   SetRaw();
 }
 
-void RunCommand(const std::string& path, const std::string& line) {
+int RunCommand(const std::string& path, const std::string& line) {
   TerminalBeforeTask();
   // Everything the child needs is made before the fork.
   std::string dashC = "-c";
@@ -385,10 +383,15 @@ void RunCommand(const std::string& path, const std::string& line) {
   }
   if (child > 0) TerminalTaskStarted(child);
   sigprocmask(SIG_SETMASK, &old, nullptr);
+  int status = -1;
   if (child > 0) {
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(child, &status, 0) < 0) {
+      if (errno != EINTR) {
+        status = -1;
+        break;
+      }
     }
   }
   TerminalAfterTask();
+  return status;
 }

@@ -4,7 +4,7 @@
 #include <deque>
 #include <string>
 
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 
 // How long a lone ESC waits for the rest of a sequence before it is Escape.
 constexpr int kEscapeWaitMs = 50;

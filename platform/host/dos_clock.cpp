@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-#include "platform/dos.h"
+#include "platform/host/dos.h"
 
 namespace {
 

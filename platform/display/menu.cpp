@@ -1,13 +1,13 @@
-#include "platform/menu.h"
+#include "platform/display/menu.h"
 
 #include <algorithm>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/keys.h"
+#include "platform/display/console.h"
+#include "platform/terminal/keys.h"
 #include "platform/platform.h"
-#include "platform/screen.h"
-#include "platform/toolkit.h"
+#include "platform/display/screen.h"
+#include "platform/display/toolkit.h"
 
 namespace {
 

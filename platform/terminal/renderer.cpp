@@ -1,8 +1,9 @@
-#include "platform/renderer.h"
+#include "platform/terminal/renderer.h"
 
 #include <algorithm>
 
-#include "platform/cp437.h"
+#include "platform/terminal/escapes.h"
+#include "platform/display/cp437.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ int ForegroundSgr(int fg) { return fg < 0 ? 39 : fg < 8 ? 30 + kSgrColour[fg] : 
 int BackgroundSgr(int bg) { return bg < 0 ? 49 : 40 + kSgrColour[bg]; }
 
 std::string Sgr(const std::vector<int>& params) {
-  std::string s = "\x1b[";
+  std::string s = esc::kCsi;
   for (size_t i = 0; i < params.size(); ++i) {
     if (i > 0) s += ';';
     s += std::to_string(params[i]);
@@ -88,7 +89,7 @@ void Renderer::Forget() {
 
 void Renderer::MoveTo(std::string* out, int col, int row) {
   if (cursorKnown_ && curCol_ == col && curRow_ == row) return;
-  out->append("\x1b[");
+  out->append(esc::kCsi);
   AppendNumber(out, row);
   out->push_back(';');
   AppendNumber(out, col);
@@ -119,7 +120,7 @@ void Renderer::SetLook(std::string* out, const CellLookSgr& look) {
 
 void Renderer::Repaint(std::string* out) {
   // Default colours first: the erase fills with the current background.
-  out->append("\x1b[0m\x1b[H\x1b[2J");
+  out->append(esc::kResetHomeErase);
   lookKnown_ = true;
   look_ = CellLookSgr{};
   cursorKnown_ = true;
@@ -171,7 +172,7 @@ std::string Renderer::RenderForeign(Screen& screen, bool mono) {
   cursorKnown_ = false;
   lookKnown_ = false;
   if (!visibilityKnown_ || visible_ != screen.cursorVisible) {
-    out.append(screen.cursorVisible ? "\x1b[?25h" : "\x1b[?25l");
+    out.append(screen.cursorVisible ? esc::kCursorShow : esc::kCursorHide);
     visibilityKnown_ = true;
     visible_ = screen.cursorVisible;
   }
@@ -217,7 +218,7 @@ std::string Renderer::Render(Screen& screen) {
   int row = std::clamp(screen.cursorRow, 1, std::min(screen.rows, termRows_));
   MoveTo(&out, col, row);
   if (!visibilityKnown_ || visible_ != screen.cursorVisible) {
-    out.append(screen.cursorVisible ? "\x1b[?25h" : "\x1b[?25l");
+    out.append(screen.cursorVisible ? esc::kCursorShow : esc::kCursorHide);
     visibilityKnown_ = true;
     visible_ = screen.cursorVisible;
   }

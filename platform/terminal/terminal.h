@@ -19,8 +19,9 @@ void TerminalWrite(const std::string& bytes);
 void TerminalBeforeTask();
 void TerminalTaskStarted(pid_t child);
 void TerminalAfterTask();
-// Runs path -c line in the foreground, waits for it.
-void RunCommand(const std::string& path, const std::string& line);
+// Runs path -c line in the foreground, waits for it; its wait status, -1
+// when it could not be started.
+int RunCommand(const std::string& path, const std::string& line);
 // A SIGCONT came: raw mode is back; the caller redraws from the model.
 bool TerminalTakeRedraw();
 // The main loop's check for a signal that must end the run (set by handlers).

@@ -8,9 +8,9 @@
 // taken whole and dropped, so its letters never arrive as keys. A UTF-8
 // letter typed on the keyboard is one key: its code page 437 code, or
 // nothing when it has none. NUL is dropped.
-#include "platform/keys.h"
+#include "platform/terminal/keys.h"
 
-#include "platform/cp437.h"
+#include "platform/display/cp437.h"
 
 namespace {
 

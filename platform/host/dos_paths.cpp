@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/dos.h"
+#include "platform/host/dos.h"
 
 bool IsFoundFile(const std::string& path) {
   if (path.empty()) return false;

@@ -1,7 +1,7 @@
 // The run lock: an exclusive flock on a file of the user's own, named by the
 // configuration file's device and inode, in a directory only the user can
 // write. Where none can be had the run goes on without a lock.
-#include "platform/lock.h"
+#include "platform/host/lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

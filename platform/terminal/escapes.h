@@ -1,0 +1,23 @@
+// Every terminal string the program sends, in one table: SGR, cursor moves,
+// cursor visibility, mouse modes and what the terminal gets back at the end.
+// Only the renderer and the terminal's owner write them.
+#pragma once
+
+namespace esc {
+
+// Control Sequence Introducer: the start of cursor moves and SGR.
+constexpr char kCsi[] = "\x1b[";
+// Default colours and no attributes.
+constexpr char kSgrReset[] = "\x1b[0m";
+// Default colours, cursor home, whole screen erased.
+constexpr char kResetHomeErase[] = "\x1b[0m\x1b[H\x1b[2J";
+constexpr char kCursorShow[] = "\x1b[?25h";
+constexpr char kCursorHide[] = "\x1b[?25l";
+// Mouse reporting: clicks (1000) in the SGR form (1006).
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1000l\x1b[?1006l";
+// What the terminal gets back on every way out (and around a task):
+// default colours, cursor visible, mouse reporting off.
+constexpr char kGiveBack[] = "\x1b[0m\x1b[?25h\x1b[?1000l\x1b[?1006l";
+
+}  // namespace esc
