@@ -204,9 +204,11 @@ void TerminalStart(int keyFd, int outFd) {
     g_haveTermios = true;
     g_raw = g_found;
     // No line editing, no echo, no signal keys, no flow control: Ctrl-C,
-    // Ctrl-\ and Ctrl-Z are keys like any other. Output processing stays.
+    // Ctrl-\ and Ctrl-Z are keys like any other. Output processing stays,
+    // and so does ICRNL: an Enter typed ahead of a task reaches it as the
+    // line end its read waits for (the decoder takes CR and LF as Enter).
     g_raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
-    g_raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | BRKINT | ISTRIP);
+    g_raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | INLCR | IGNCR | BRKINT | ISTRIP);
     g_raw.c_cc[VMIN] = 1;
     g_raw.c_cc[VTIME] = 0;
     SetRaw();

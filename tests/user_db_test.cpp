@@ -1,0 +1,72 @@
+// The user and group look-ups, on small passwd and group files of the test's own.
+#include "platform/host/user_db.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_files.h"
+
+namespace {
+
+using namespace testfiles;
+
+class UserDbTest : public ::testing::Test {
+ protected:
+  ScratchDir dir{UnderTmpdir("userdb-XXXXXX")};
+  std::string passwd = dir.path + "/passwd";
+  std::string group = dir.path + "/group";
+
+  void SetUp() override {
+    WriteFile(passwd,
+              "root:x:0:0:root:/root:/bin/bash\n"
+              "# a comment line\n"
+              "broken:x::100:no id:/nowhere:/bin/sh\n"
+              "me:x:1000:1000:Me,,,:/home/me:/bin/bash\n"
+              "shared:x:1001:100::/home/shared:/bin/sh\n"
+              "odd:x:1002:1002::/home/odd:/bin/sh");  // no line end at the end
+    WriteFile(group,
+              "root:x:0:\n"
+              "users:x:100:shared,me\n"
+              "me:x:1000:\n"
+              "odd:x:1002:someone\n");
+  }
+};
+
+TEST_F(UserDbTest, FindsTheUserByNumberWithHomeAndPrimaryGroup) {
+  UserEntry user;
+  ASSERT_TRUE(LookUpUser(1000, &user, passwd.c_str()));
+  EXPECT_EQ(user.name, "me");
+  EXPECT_EQ(user.gid, 1000u);
+  EXPECT_EQ(user.home, "/home/me");
+  ASSERT_TRUE(LookUpUser(1002, &user, passwd.c_str())) << "the last line without a line end";
+  EXPECT_EQ(user.home, "/home/odd");
+  EXPECT_FALSE(LookUpUser(4242, &user, passwd.c_str()));
+  EXPECT_FALSE(LookUpUser(0, &user, (dir.path + "/missing").c_str()));
+}
+
+TEST_F(UserDbTest, FindsTheGroupWithItsMembers) {
+  GroupEntry g;
+  ASSERT_TRUE(LookUpGroup(100, &g, group.c_str()));
+  EXPECT_EQ(g.name, "users");
+  EXPECT_EQ(g.members, (std::vector<std::string>{"shared", "me"}));
+  ASSERT_TRUE(LookUpGroup(1000, &g, group.c_str()));
+  EXPECT_TRUE(g.members.empty());
+}
+
+TEST_F(UserDbTest, APrivateGroupIsTheUsersOwnWithNoOtherMember) {
+  struct Case {
+    uid_t uid;
+    gid_t gid;
+    bool isPrivate;
+    const char* why;
+  } cases[] = {
+      {1000, 1000, true, "named as the user, primary, no members"},
+      {1000, 100, false, "a shared group"},
+      {1001, 100, false, "primary but named otherwise"},
+      {1002, 1002, false, "another member"},
+      {4242, 4242, false, "no such user"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsPrivateGroup(c.uid, c.gid, passwd.c_str(), group.c_str()), c.isPrivate) << c.why;
+}
+
+}  // namespace
