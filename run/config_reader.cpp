@@ -1,6 +1,8 @@
 // The line reader over the open configuration file: buffered reads, whole
 // lines, LF, CR LF or a lone CR as the line end, Ctrl-Z as the end of file.
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/host/files.h"
 #include "run/config_file.h"
@@ -23,36 +25,41 @@ size_t ReadChunk(int fd, char* into, size_t size) {
   return static_cast<size_t>(got);
 }
 
+// The shared read buffer, made on first use.
+char* Buffer() {
+  if (!State.ConfigBuffer) State.ConfigBuffer = std::make_unique_for_overwrite<char[]>(kChunk);
+  return State.ConfigBuffer.get();
+}
+
 // Makes sure a byte is waiting unless the data has ended; false at the end.
 bool Fill() {
-  if (State.ConfigBufferPos < State.ConfigBuffer.size()) return true;
+  if (State.ConfigBufferPos < State.ConfigBufferEnd) return true;
   if (State.ConfigEof || State.ConfigFile < 0) return false;
-  State.ConfigBuffer.resize(kChunk);
-  size_t got = ReadChunk(State.ConfigFile, State.ConfigBuffer.data(), kChunk);
-  State.ConfigBuffer.resize(got);
+  size_t got = ReadChunk(State.ConfigFile, Buffer(), kChunk);
   State.ConfigBufferPos = 0;
+  State.ConfigBufferEnd = got;
   if (got == 0) State.ConfigEof = true;
   return got > 0;
 }
 
+char NextByte() { return State.ConfigBuffer[State.ConfigBufferPos]; }
+
 // A Ctrl-Z ends the file: whatever follows it is never read.
 void MeetCtrlZ() {
   State.ConfigEof = true;
-  State.ConfigBuffer.clear();
-  State.ConfigBufferPos = 0;
+  State.ConfigBufferPos = State.ConfigBufferEnd = 0;
 }
 
 }  // namespace
 
 void ResetConfigReader() {
-  State.ConfigBuffer.clear();
-  State.ConfigBufferPos = 0;
+  State.ConfigBufferPos = State.ConfigBufferEnd = 0;
   State.ConfigEof = false;
 }
 
 bool ConfigAtEnd() {
   if (!Fill()) return true;
-  if (State.ConfigBuffer[State.ConfigBufferPos] == kCtrlZ) {
+  if (NextByte() == kCtrlZ) {
     MeetCtrlZ();
     return true;
   }
@@ -63,20 +70,20 @@ void ReadConfigLine() {
   std::string& line = State.ConfigLine;
   line.clear();
   while (Fill()) {
-    const std::string& buf = State.ConfigBuffer;
+    std::string_view buf(State.ConfigBuffer.get(), State.ConfigBufferEnd);
     size_t pos = State.ConfigBufferPos;
     size_t stop = buf.find_first_of(std::string_view("\r\n\x1a", 3), pos);
-    if (stop == std::string::npos) {
-      line.append(buf, pos, std::string::npos);
+    if (stop == std::string_view::npos) {
+      line.append(buf.substr(pos));
       State.ConfigBufferPos = buf.size();
       continue;
     }
-    line.append(buf, pos, stop - pos);
+    line.append(buf.substr(pos, stop - pos));
     char end = buf[stop];
     State.ConfigBufferPos = stop + 1;
     if (end == kCtrlZ) {
       MeetCtrlZ();
-    } else if (end == '\r' && Fill() && State.ConfigBuffer[State.ConfigBufferPos] == '\n') {
+    } else if (end == '\r' && Fill() && NextByte() == '\n') {
       State.ConfigBufferPos++;  // CR LF is one line end
     }
     return;
@@ -84,12 +91,14 @@ void ReadConfigLine() {
 }
 
 void CheckConfigLines(int fd) {
-  std::string chunk(kChunk, '\0');
+  // The reader holds nothing yet, so its buffer serves the check.
+  ResetConfigReader();
+  char* chunk = Buffer();
   size_t lineNumber = 1;
   size_t lineLength = 0;
   bool afterCr = false;
   while (true) {
-    size_t got = ReadChunk(fd, chunk.data(), kChunk);
+    size_t got = ReadChunk(fd, chunk, kChunk);
     if (got == 0) break;
     bool ctrlZ = false;
     for (size_t i = 0; i < got && !ctrlZ; i++) {

@@ -1,6 +1,7 @@
 // The run state: everything the phases of a run hand over to each other.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/host/lock.h"
@@ -29,8 +30,11 @@ struct RunState {
   std::string ConfigDir, ConfigName, ConfigExt;
   int ConfigFile = -1;      // the open descriptor
   unsigned long long ConfigDev = 0, ConfigIno = 0;  // the file that was trusted
-  std::string ConfigBuffer;  // read-ahead of the line reader
-  size_t ConfigBufferPos = 0;
+  // One read buffer for the line check and the line reader, never
+  // zero-filled: only the pages a read fills are touched.
+  std::unique_ptr<char[]> ConfigBuffer;
+  size_t ConfigBufferPos = 0;  // read-ahead of the line reader: [Pos, End)
+  size_t ConfigBufferEnd = 0;
   bool ConfigEof = false;    // no more data, or a Ctrl-Z met
   std::string ConfigLine;
   std::string Description;   // code page 437

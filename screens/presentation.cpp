@@ -62,11 +62,10 @@ void ShowBanner(int width, const std::string& line1, const std::string& line2) {
 }
 
 void WipeLine(int count) {
+  // Each character is one step: back, blank, back, sent in one piece.
   for (int i = 0; i < count; ++i) {
     WriteChar(8);
-    Flush();
     WriteChar(' ');
-    Flush();
     WriteChar(8);
     Flush();
     P().Wait(5);

@@ -1,6 +1,8 @@
 #include "platform/terminal/renderer.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 #include "platform/terminal/escapes.h"
 #include "platform/display/cp437.h"
@@ -10,6 +12,8 @@ namespace {
 // Unchanged cells up to this many between two changes are sent again rather
 // than moving the cursor over them (a cursor move costs about as much).
 constexpr int kGapToBridge = 4;
+// Moves this far to the left on the same row are sent as backspaces.
+constexpr int kBackspacesAtMost = 3;
 
 // A glyph that can never drive the terminal: a code point in the C0 or C1
 // control ranges (only a broken table could give one) shows as "?".
@@ -17,6 +21,39 @@ char32_t SafeGlyph(uint8_t code) {
   char32_t cp = Cp437ToUnicode(code);
   if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return U'?';
   return cp;
+}
+
+// Every code's glyph as UTF-8, made once: the screen is turned into bytes
+// cell by cell, so the encoding is looked up rather than worked out.
+struct GlyphBytes {
+  char bytes[4];
+  uint8_t size;
+  bool blank;
+};
+
+struct GlyphTable {
+  GlyphBytes code[256];
+  GlyphTable() {
+    for (int c = 0; c < 256; ++c) {
+      std::string utf8;
+      char32_t cp = SafeGlyph(static_cast<uint8_t>(c));
+      AppendUtf8(&utf8, cp);
+      GlyphBytes& g = code[c];
+      std::copy(utf8.begin(), utf8.end(), g.bytes);
+      g.size = static_cast<uint8_t>(utf8.size());
+      g.blank = cp == U' ';
+    }
+  }
+};
+
+const GlyphBytes& Glyph(uint8_t code) {
+  static const GlyphTable table;
+  return table.code[code];
+}
+
+void AppendGlyph(std::string* out, uint8_t code) {
+  const GlyphBytes& g = Glyph(code);
+  out->append(g.bytes, g.size);
 }
 
 void AppendNumber(std::string* out, int n) { out->append(std::to_string(n)); }
@@ -89,6 +126,13 @@ void Renderer::Forget() {
 
 void Renderer::MoveTo(std::string* out, int col, int row) {
   if (cursorKnown_ && curCol_ == col && curRow_ == row) return;
+  if (cursorKnown_ && curRow_ == row && col < curCol_ && curCol_ - col <= kBackspacesAtMost) {
+    // A step or two to the left (a wipe going backwards) costs a byte each,
+    // where a cursor address costs six or more.
+    out->append(static_cast<size_t>(curCol_ - col), '\b');
+    curCol_ = col;
+    return;
+  }
   out->append(esc::kCsi);
   AppendNumber(out, row);
   out->push_back(';');
@@ -134,7 +178,7 @@ void Renderer::DrawCell(std::string* out, const Screen& screen, int col, int row
   const Cell& cell = screen.At(col, row);
   MoveTo(out, col, row);
   SetLook(out, LookOf(cell.attr, mono));
-  AppendUtf8(out, SafeGlyph(cell.ch));
+  AppendGlyph(out, cell.ch);
   shadow_[static_cast<size_t>((row - 1) * kColumns + (col - 1))] = cell;
   if (col >= termCols_) {
     // Deferred wrap (or none): the place is not to be relied on, and no
@@ -161,7 +205,7 @@ std::string Renderer::RenderForeign(Screen& screen, bool mono) {
           out.push_back(c);
           break;
         default:
-          AppendUtf8(&out, SafeGlyph(code));
+          AppendGlyph(&out, code);
           break;
       }
     }
@@ -226,20 +270,22 @@ std::string Renderer::Render(Screen& screen) {
 }
 
 std::string ScreenAsText(const Screen& screen) {
-  std::vector<std::string> rows;
+  // Room for every cell at its longest (3 bytes) and a line end per row.
+  std::string text(static_cast<size_t>(screen.rows) * (kColumns * 3 + 1), '\0');
+  char* out = text.data();
+  size_t keep = 0;  // the length up to the last row that is not empty
   for (int row = 1; row <= screen.rows; ++row) {
-    std::string line;
+    const Cell* cells = &screen.At(1, row);
     int last = kColumns;
-    while (last >= 1 && SafeGlyph(screen.At(last, row).ch) == U' ') --last;
-    for (int col = 1; col <= last; ++col) AppendUtf8(&line, SafeGlyph(screen.At(col, row).ch));
-    rows.push_back(std::move(line));
+    while (last >= 1 && Glyph(cells[last - 1].ch).blank) --last;
+    for (int col = 0; col < last; ++col) {
+      const GlyphBytes& g = Glyph(cells[col].ch);
+      for (uint8_t k = 0; k < g.size; ++k) *out++ = g.bytes[k];
+    }
+    *out++ = '\n';
+    if (last > 0) keep = static_cast<size_t>(out - text.data());
   }
-  while (!rows.empty() && rows.back().empty()) rows.pop_back();
-  std::string text;
-  for (const auto& r : rows) {
-    text += r;
-    text += '\n';
-  }
+  text.resize(keep);
   return text;
 }
 
@@ -253,7 +299,7 @@ std::string PlainTextWriter::TakeForeign(Screen& screen) {
       } else if (code == 7 || code == 8 || code == 13) {
         // No control codes in plain text; a line break is its LF.
       } else {
-        AppendUtf8(&out, SafeGlyph(code));
+        AppendGlyph(&out, code);
       }
     }
   }
@@ -265,8 +311,17 @@ std::string PlainTextWriter::TakeForeign(Screen& screen) {
 std::string PlainTextWriter::Checkpoint(Screen& screen) {
   screen.pendingBells = 0;
   if (screen.foreign) return TakeForeign(screen);
+  // The same cells give the same text: nothing to write, nothing to make.
+  if (SameCells(screen)) return "";
+  lastCells_ = screen.cells;
   std::string text = ScreenAsText(screen);
   if (text.empty() || text == last_) return "";
   last_ = text;
   return text + "\n";
+}
+
+bool PlainTextWriter::SameCells(const Screen& screen) const {
+  static_assert(std::has_unique_object_representations_v<Cell>, "cells compare by their bytes");
+  return !lastCells_.empty() && lastCells_.size() == screen.cells.size() &&
+         std::memcmp(lastCells_.data(), screen.cells.data(), lastCells_.size() * sizeof(Cell)) == 0;
 }

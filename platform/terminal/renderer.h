@@ -69,10 +69,16 @@ class PlainTextWriter {
   // The console text written since a task ended, not yet written out.
   std::string TakeForeign(Screen& screen);
   // A task ran: the next screen is written even when it looks the same.
-  void TaskRan() { last_.clear(); }
+  void TaskRan() {
+    last_.clear();
+    lastCells_.clear();
+  }
 
  private:
+  bool SameCells(const Screen& screen) const;
+
   std::string last_;
+  std::vector<Cell> lastCells_;  // the cells the last text was made from
 };
 
 // The screen's rows as text: trailing blanks trimmed, trailing empty rows
