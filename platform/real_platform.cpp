@@ -33,18 +33,30 @@ struct TerminfoFacts {
   std::string kf1;
 };
 
-// The terminal's entry, read once and let go again.
-TerminfoFacts ReadTerminfo(const std::string& term, int fd) {
+// The terminal's entry, read once and let go again. Only its capabilities
+// are wanted: given no descriptor, the library asks the terminal for neither
+// its modes nor its size.
+TerminfoFacts ReadTerminfo(const std::string& term) {
   TerminfoFacts facts;
   if (term.empty()) return facts;
   int err = 0;
-  if (setupterm(term.c_str(), fd, &err) != 0) return facts;  // not in the database
+  if (setupterm(term.c_str(), -1, &err) != 0) return facts;  // not in the database
   facts.known = true;
   facts.colours = tigetnum(const_cast<char*>("colors"));
   char* kf1 = tigetstr(const_cast<char*>("kf1"));
   if (kf1 != nullptr && kf1 != reinterpret_cast<char*>(-1)) facts.kf1 = kf1;
   del_curterm(cur_term);
   return facts;
+}
+
+// The system's name and release do not change while the program runs.
+const utsname& SystemNames() {
+  static const utsname names = [] {
+    utsname u{};
+    if (uname(&u) != 0) u = utsname{};
+    return u;
+  }();
+  return names;
 }
 
 void RedrawHook() {
@@ -70,7 +82,7 @@ RealPlatform::RealPlatform(int keyFd, int outFd)
   // With neither end a terminal, nothing of the terminal's description is
   // used: the database is not read at every start from a script.
   TerminfoFacts facts;
-  if (!plain_ || isatty(keyFd)) facts = ReadTerminfo(EnvValue("TERM"), outFd);
+  if (!plain_ || isatty(keyFd)) facts = ReadTerminfo(EnvValue("TERM"));
   keyboard_.SetKf1(facts.kf1);
   colours_ = plain_ ? 0 : ColourCountFrom(EnvValue("NO_COLOR"), EnvValue("COLORTERM"), facts.known, facts.colours);
   renderer_.SetMonochrome(colours_ == 0);
@@ -91,15 +103,8 @@ void RealPlatform::ReadTerminalSize() {
   }
 }
 
-std::string RealPlatform::SystemName() {
-  utsname u{};
-  return uname(&u) == 0 ? u.sysname : "";
-}
-
-std::string RealPlatform::SystemRelease() {
-  utsname u{};
-  return uname(&u) == 0 ? u.release : "";
-}
+std::string RealPlatform::SystemName() { return SystemNames().sysname; }
+std::string RealPlatform::SystemRelease() { return SystemNames().release; }
 
 DosDate RealPlatform::Today() {
   DosDate d;
@@ -115,19 +120,27 @@ DosTime RealPlatform::TimeOfDay() {
   return t;
 }
 
+// The disk figures are of the current directory as it is, by ".": no path
+// to look up first.
 int64_t RealPlatform::FreeBytes() {
-  int64_t freeBytes = -1, totalBytes = -1;
-  DiskFigures(WorkingDirectory(), &freeBytes, &totalBytes);
+  int64_t freeBytes = -1;
+  DiskFigures(".", &freeBytes, &totalBytes_);
+  totalRead_ = true;
   return freeBytes;
 }
 
+// A file system's size stays as it is: the reading taken with the free
+// bytes serves.
 int64_t RealPlatform::TotalBytes() {
-  int64_t freeBytes = -1, totalBytes = -1;
-  DiskFigures(WorkingDirectory(), &freeBytes, &totalBytes);
-  return totalBytes;
+  if (!totalRead_) {
+    int64_t freeBytes = -1;
+    DiskFigures(".", &freeBytes, &totalBytes_);
+    totalRead_ = true;
+  }
+  return totalBytes_;
 }
 
-std::string RealPlatform::MountPoint() { return MountPointOf(WorkingDirectory()); }
+std::string RealPlatform::MountPoint() { return MountPointOf("."); }
 std::string RealPlatform::GetEnv(const std::string& name) { return EnvValue(name); }
 // The program never changes its directory, and a task cannot change it.
 std::string RealPlatform::CurrentDir() {

@@ -45,6 +45,8 @@ class RealPlatform : public Platform {
 
  private:
   std::string cwd_;  // read once
+  int64_t totalBytes_ = -1;
+  bool totalRead_ = false;
   void ReadTerminalSize();
 
   int outFd_;

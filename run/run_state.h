@@ -60,6 +60,11 @@ struct RunState {
   bool AbortRequested = false;
   bool PauseAfterTask = false;
   bool ClearBeforeTask = true;
+  // The command processor as COMSPEC names it, its name and the two places
+  // it is looked for before each line: made once, since neither the
+  // environment nor the current directory changes during a run.
+  bool ProcessorKnown = false;
+  std::string ProcessorPath, ProcessorNameExt, ProcessorHere, ProcessorOwnDir;
 
   int ExitCode = 0;
 };

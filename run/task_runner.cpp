@@ -22,17 +22,24 @@ struct ProcessorSearch {
   bool found = false;
 };
 
+void KnowProcessor() {
+  if (State.ProcessorKnown) return;
+  const std::string cwd = P().CurrentDir();
+  State.ProcessorPath = CommandProcessorPath(P().GetEnv("COMSPEC"));
+  const PathParts parts = SplitPath(ExpandFileSpec(State.ProcessorPath, cwd));
+  State.ProcessorNameExt = parts.name + parts.ext;
+  State.ProcessorHere = SearchCandidate(cwd, State.ProcessorNameExt);
+  State.ProcessorOwnDir = SearchCandidate(parts.dir, State.ProcessorNameExt);
+  State.ProcessorKnown = true;
+}
+
 // The command processor's file: tried bare in the current directory first,
 // then in its own directory. Only a file counts, never a directory.
 ProcessorSearch FindCommandProcessor() {
-  const std::string cwd = P().CurrentDir();
-  const std::string full = ExpandFileSpec(CommandProcessorPath(P().GetEnv("COMSPEC")), cwd);
-  const PathParts parts = SplitPath(full);
+  KnowProcessor();
   ProcessorSearch search;
-  search.nameExt = parts.name + parts.ext;
-  search.found = !search.nameExt.empty() &&
-                 (IsFoundFile(SearchCandidate(cwd, search.nameExt)) ||
-                  IsFoundFile(SearchCandidate(parts.dir, search.nameExt)));
+  search.nameExt = State.ProcessorNameExt;
+  search.found = !search.nameExt.empty() && (IsFoundFile(State.ProcessorHere) || IsFoundFile(State.ProcessorOwnDir));
   return search;
 }
 
@@ -130,7 +137,8 @@ void RunTask() {
   // What the console shows so far must be on the terminal before the task
   // writes to it.
   Flush();
-  P().RunProgram(CommandProcessorPath(P().GetEnv("COMSPEC")), State.ConfigLine);
+  KnowProcessor();
+  P().RunProgram(State.ProcessorPath, State.ConfigLine);
   // The terminal's contents and cursor are the task's now.
   MarkScreenForeign();
   RestoreAttribute();

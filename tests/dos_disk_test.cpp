@@ -1,12 +1,18 @@
 // Disk figures and the mount point of the file system holding a directory.
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -137,6 +143,96 @@ TEST(MountPointOf, EscapedNamesAndTheLongestMountOfTheDevice) {
   EXPECT_EQ(lines[1], bound);
   EXPECT_EQ(lines[2], MountPointOf(dir));
   EXPECT_EQ(lines[3], std::to_string(1 << 20));
+}
+
+// The kernel's call that gives a mount's facts by its unique id, and statx.
+constexpr int kStatmountCall = 457;
+
+// Refuses one system call with an error from here on (this process only).
+bool Refuse(int nr, int error) {
+  sock_filter code[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(nr), 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog prog{static_cast<unsigned short>(sizeof code / sizeof code[0]), code};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) == 0;
+}
+
+struct Refusal {
+  int nr;     // -1: nothing refused
+  int error;
+};
+
+// In a child with its own mount namespace (when it may have one: a tmpfs
+// mounted over a directory of the temporary one, a directory bound
+// elsewhere), with the call refused: whether it mounted, then MountPointOf
+// of each directory, one a line.
+std::string MountPointsInChild(const std::vector<std::string>& dirs, const std::string& over,
+                               const std::string& source, const std::string& bound, Refusal refusal) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return "pipe failed";
+  pid_t child = fork();
+  if (child == 0) {
+    close(pipeFds[0]);
+    std::string out = "no namespace\n";
+    if (unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0) {
+      if (mount("tmpfs", over.c_str(), "tmpfs", 0, "size=1m") != 0) _exit(78);
+      if (mount(source.c_str(), bound.c_str(), nullptr, MS_BIND, nullptr) != 0) _exit(78);
+      out = "mounted\n";
+    }
+    if (refusal.nr >= 0) {
+      if (!Refuse(refusal.nr, refusal.error)) _exit(77);
+      // The refusal is in force: the fallback is what answers below.
+      errno = 0;
+      if (syscall(refusal.nr, nullptr, nullptr, 0, 0, nullptr) != -1 || errno != refusal.error) _exit(79);
+    }
+    for (const std::string& d : dirs) out += MountPointOf(d) + "\n";
+    _exit(write(pipeFds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size()) ? 0 : 80);
+  }
+  close(pipeFds[1]);
+  std::string out = testproc::ReadToEnd(pipeFds[0]);
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status)) return "child ended by a signal";
+  if (WEXITSTATUS(status) == 77) return "no filter";
+  if (WEXITSTATUS(status) != 0) return "child failed: " + std::to_string(WEXITSTATUS(status));
+  return out;
+}
+
+// Where the kernel's mount call is refused (an older kernel, a filter that
+// does not know it) or statx itself is, mountinfo answers, and names the
+// same mount: a mount over a directory, a bound directory, /proc, the root.
+TEST(MountPointOf, EveryFallbackNamesTheSameMount) {
+  std::string dir = TempDir();
+  ASSERT_FALSE(dir.empty());
+  std::string over = dir + "/over", source = dir + "/source", bound = dir + "/bound";
+  for (const std::string& d : {over, source, source + "/inner", bound}) ASSERT_EQ(mkdir(d.c_str(), 0755), 0);
+  std::vector<std::string> dirs = {"/", "/proc", "/proc/self/fd", dir, over, bound + "/inner", source + "/inner",
+                                   "/nonexistent/tarnwick/dir"};
+  struct stat st {};
+  if (stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode)) dirs.push_back("/dev/shm");
+
+  std::string direct = MountPointsInChild(dirs, over, source, bound, {-1, 0});
+  std::vector<Refusal> refusals = {{kStatmountCall, EPERM}, {kStatmountCall, ENOSYS}, {kStatmountCall, EINVAL},
+                                   {SYS_statx, ENOSYS}, {SYS_statx, EPERM}};
+  std::vector<std::string> fallbacks;
+  for (Refusal r : refusals) fallbacks.push_back(MountPointsInChild(dirs, over, source, bound, r));
+  for (const std::string& d : {source + "/inner", over, source, bound}) rmdir(d.c_str());
+  rmdir(dir.c_str());
+
+  if (fallbacks[0] == "no filter") GTEST_SKIP() << "no system call filter here";
+  ASSERT_EQ(std::count(direct.begin(), direct.end(), '\n'), static_cast<long>(dirs.size()) + 1) << direct;
+  if (direct.rfind("mounted\n", 0) == 0) {
+    // The mounts were there to be found: each directory names its own.
+    std::string expectMounted = "mounted\n/\n/proc\n/proc\n";
+    EXPECT_EQ(direct.substr(0, expectMounted.size()), expectMounted);
+    EXPECT_NE(direct.find("\n" + over + "\n" + bound + "\n"), std::string::npos) << direct;
+  }
+  for (size_t i = 0; i < refusals.size(); ++i)
+    EXPECT_EQ(fallbacks[i], direct) << "call " << refusals[i].nr << " refused with " << std::strerror(refusals[i].error);
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
-// Free and total bytes of a file system, and where it is mounted.
+// Free and total bytes of a file system, and where it is mounted: by
+// statmount where the kernel has it, else from /proc/self/mountinfo.
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -86,6 +91,133 @@ std::string RealPath(const std::string& dir) {
   return out;
 }
 
+// The kernel's statx record, which the C library's headers give without the
+// mount id, and the statmount call, which they do not have at all.
+struct StatxTime {
+  int64_t sec;
+  uint32_t nsec;
+  int32_t reserved;
+};
+struct KernelStatx {
+  uint32_t mask, blksize;
+  uint64_t attributes;
+  uint32_t nlink, uid, gid;
+  uint16_t mode, spare0;
+  uint64_t ino, size, blocks, attributesMask;
+  StatxTime atime, btime, ctime, mtime;
+  uint32_t rdevMajor, rdevMinor, devMajor, devMinor;
+  uint64_t mountId;
+  uint64_t spare[13];
+};
+static_assert(offsetof(KernelStatx, mountId) == 0x90 && sizeof(KernelStatx) == 0x100);
+
+constexpr unsigned kStatxMountId = 0x1000;        // the id /proc/self/mountinfo shows
+constexpr unsigned kStatxMountIdUnique = 0x4000;  // the one statmount takes (6.8 on)
+
+struct MountIdRequest {
+  uint32_t size;
+  uint32_t spare;
+  uint64_t mountId;
+  uint64_t param;
+};
+constexpr uint64_t kStatmountMountPoint = 0x10;
+// What statmount returns before its strings: the fields wanted here, at
+// their places; the strings start after the fixed part.
+constexpr size_t kStatmountMaskAt = 8;
+constexpr size_t kStatmountPointAt = 108;
+constexpr size_t kStatmountStrings = 512;
+#if defined(SYS_statmount)
+constexpr long kStatmountCall = SYS_statmount;
+#elif defined(__alpha__) || defined(__mips__)
+constexpr long kStatmountCall = -1;  // numbered apart there: mountinfo serves
+#else
+constexpr long kStatmountCall = 457;  // the same on every other architecture
+#endif
+
+bool StatxOf(const std::string& dir, unsigned want, KernelStatx* sx) {
+  *sx = KernelStatx{};
+  return syscall(SYS_statx, AT_FDCWD, dir.c_str(), 0, want, sx) == 0;
+}
+
+// The mount point statmount gives for a unique mount id; "" on any failure
+// (an older kernel, a filter that refuses the call), which mountinfo covers.
+std::string StatmountPoint(uint64_t mountId) {
+  if (kStatmountCall < 0) return "";
+  MountIdRequest req{sizeof(MountIdRequest), 0, mountId, kStatmountMountPoint};
+  std::vector<char> buf(kStatmountStrings + PATH_MAX);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (syscall(kStatmountCall, &req, buf.data(), buf.size(), 0) == 0) {
+      uint64_t mask = 0;
+      uint32_t at = 0;
+      std::memcpy(&mask, buf.data() + kStatmountMaskAt, sizeof mask);
+      std::memcpy(&at, buf.data() + kStatmountPointAt, sizeof at);
+      if (!(mask & kStatmountMountPoint) || kStatmountStrings + at >= buf.size()) return "";
+      const char* point = buf.data() + kStatmountStrings + at;
+      return std::string(point, strnlen(point, buf.size() - kStatmountStrings - at));
+    }
+    if (errno != EOVERFLOW) return "";
+    buf.resize(kStatmountStrings + (1u << 16));
+  }
+  return "";
+}
+
+struct MountLine {
+  uint64_t id = 0;
+  unsigned major = 0, minor = 0;
+  std::string point;
+};
+
+// Each line of mountinfo: "id parent major:minor root point ...".
+template <typename Visit>
+void EachMount(const std::string& info, Visit visit) {
+  std::string_view all(info);
+  while (!all.empty()) {
+    size_t eol = all.find('\n');
+    std::string_view line = all.substr(0, eol);
+    all.remove_prefix(eol == std::string_view::npos ? all.size() : eol + 1);
+    size_t pos = 0;
+    std::string_view fields[5];
+    for (auto& f : fields) f = NextField(line, &pos);
+    if (fields[4].empty()) continue;
+    MountLine m;
+    std::string id(fields[0]), device(fields[2]);
+    if (std::sscanf(device.c_str(), "%u:%u", &m.major, &m.minor) != 2) continue;
+    m.id = std::strtoull(id.c_str(), nullptr, 10);
+    m.point = Unescape(std::string(fields[4]));
+    visit(m);
+  }
+}
+
+// Without a mount id: the longest mount of the same device that holds the
+// path; on file systems whose devices do not match their mount entries
+// (btrfs subvolumes), the longest mount that holds the path at all.
+std::string MountByDevice(const std::string& info, const std::string& dir, unsigned major, unsigned minor) {
+  std::string path = RealPath(dir);
+  if (path.empty()) return "/";
+  std::string best, bestAnyDevice;
+  EachMount(info, [&](const MountLine& m) {
+    if (!HoldsPath(m.point, path)) return;
+    if (m.point.size() > bestAnyDevice.size()) bestAnyDevice = m.point;
+    if (m.major == major && m.minor == minor && m.point.size() > best.size()) best = m.point;
+  });
+  if (!best.empty()) return best;
+  if (!bestAnyDevice.empty()) return bestAnyDevice;
+  return "/";
+}
+
+// From mountinfo: the mount of that id, so both ways name the same mount.
+std::string MountFromInfo(const std::string& dir, uint64_t mountId, unsigned major, unsigned minor) {
+  std::string info = ReadProcFile("/proc/self/mountinfo");
+  if (info.empty()) return "/";
+  std::string found;
+  if (mountId != 0) {
+    EachMount(info, [&](const MountLine& m) {
+      if (m.id == mountId) found = m.point;
+    });
+  }
+  return found.empty() ? MountByDevice(info, dir, major, minor) : found;
+}
+
 }  // namespace
 
 void DiskFigures(const std::string& dir, int64_t* freeBytes, int64_t* totalBytes) {
@@ -100,37 +232,21 @@ void DiskFigures(const std::string& dir, int64_t* freeBytes, int64_t* totalBytes
 }
 
 std::string MountPointOf(const std::string& dir) {
-  struct stat st {};
-  if (stat(dir.c_str(), &st) != 0) return "/";
-  std::string path = RealPath(dir);
-  if (path.empty()) return "/";
-
-  std::string info = ReadProcFile("/proc/self/mountinfo");
-  if (info.empty()) return "/";
-  // The longest mount of the same device that holds the path; on file
-  // systems whose devices do not match their mount entries (btrfs
-  // subvolumes), the longest mount that holds the path at all.
-  std::string best, bestAnyDevice;
-  std::string_view all(info);
-  while (!all.empty()) {
-    size_t eol = all.find('\n');
-    std::string_view line = all.substr(0, eol);
-    all.remove_prefix(eol == std::string_view::npos ? all.size() : eol + 1);
-    size_t pos = 0;
-    std::string_view fields[5];
-    for (auto& f : fields) f = NextField(line, &pos);
-    if (fields[4].empty()) continue;
-    std::string device(fields[2]);
-    std::string mountPoint(fields[4]);
-    unsigned maj = 0, min = 0;
-    if (std::sscanf(device.c_str(), "%u:%u", &maj, &min) != 2) continue;
-    mountPoint = Unescape(mountPoint);
-    if (!HoldsPath(mountPoint, path)) continue;
-    if (mountPoint.size() > bestAnyDevice.size()) bestAnyDevice = mountPoint;
-    if (maj == major(st.st_dev) && min == minor(st.st_dev) && mountPoint.size() > best.size())
-      best = mountPoint;
+  KernelStatx sx;
+  if (!StatxOf(dir, kStatxMountIdUnique, &sx)) {
+    // No such directory, or no statx (refused by a filter): stat tells which.
+    struct stat st {};
+    if (stat(dir.c_str(), &st) != 0) return "/";
+    return MountFromInfo(dir, 0, major(st.st_dev), minor(st.st_dev));
   }
-  if (!best.empty()) return best;
-  if (!bestAnyDevice.empty()) return bestAnyDevice;
-  return "/";
+  uint64_t oldId = 0;
+  if (sx.mask & kStatxMountIdUnique) {
+    std::string point = StatmountPoint(sx.mountId);
+    if (!point.empty()) return point;
+    KernelStatx old;
+    if (StatxOf(dir, kStatxMountId, &old) && (old.mask & kStatxMountId)) oldId = old.mountId;
+  } else if (sx.mask & kStatxMountId) {
+    oldId = sx.mountId;  // a kernel before the unique id
+  }
+  return MountFromInfo(dir, oldId, sx.devMajor, sx.devMinor);
 }

@@ -14,23 +14,23 @@
 
 namespace {
 
-std::string LockDirPath() {
+std::string LockDirPath(uid_t me) {
   std::string runtime = P().GetEnv("XDG_RUNTIME_DIR");
   if (!runtime.empty()) return runtime + (runtime.back() == '/' ? "" : "/") + "tarnwick";
-  return "/tmp/tarnwick-" + std::to_string(geteuid());
+  return "/tmp/tarnwick-" + std::to_string(me);
 }
 
 // The lock directory, created 0700 when missing, opened without following a
 // symbolic link and taken only when it is a directory the user owns that no
 // one else can write: another user could otherwise hold the lock. -1 when
 // there is none.
-int OpenLockDir() {
-  std::string dir = LockDirPath();
+int OpenLockDir(uid_t me) {
+  std::string dir = LockDirPath(me);
   if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return -1;
   int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
+  if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != me ||
       (st.st_mode & (S_IWGRP | S_IWOTH))) {
     close(fd);
     return -1;
@@ -41,15 +41,17 @@ int OpenLockDir() {
 }  // namespace
 
 std::string RunLockDir() {
-  int fd = OpenLockDir();
+  uid_t me = geteuid();
+  int fd = OpenLockDir(me);
   if (fd < 0) return "";
   close(fd);
-  return LockDirPath();
+  return LockDirPath(me);
 }
 
 RunLock OpenRunLock(unsigned long long dev, unsigned long long ino) {
   RunLock lock;
-  int dir = OpenLockDir();
+  uid_t me = geteuid();  // asked once: the checks below all compare with it
+  int dir = OpenLockDir(me);
   if (dir < 0) return lock;
   std::string name = "tarnwick-" + std::to_string(dev) + "-" + std::to_string(ino) + ".lock";
   // Close-on-exec: a task left running in the background must not hold it.
@@ -57,7 +59,7 @@ RunLock OpenRunLock(unsigned long long dev, unsigned long long ino) {
   close(dir);
   if (fd < 0) return lock;
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != me) {
     close(fd);
     return lock;
   }
