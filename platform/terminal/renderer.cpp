@@ -33,26 +33,32 @@ struct GlyphBytes {
 
 struct GlyphTable {
   GlyphBytes code[256];
-  GlyphTable() {
-    for (int c = 0; c < 256; ++c) {
-      std::string utf8;
-      char32_t cp = SafeGlyph(static_cast<uint8_t>(c));
-      AppendUtf8(&utf8, cp);
-      GlyphBytes& g = code[c];
-      std::copy(utf8.begin(), utf8.end(), g.bytes);
-      g.size = static_cast<uint8_t>(utf8.size());
-      g.blank = cp == U' ';
-    }
-  }
 };
 
-const GlyphBytes& Glyph(uint8_t code) {
-  static const GlyphTable table;
-  return table.code[code];
+// Made on first use; a pointer test rather than a guarded static, since it
+// is asked for every cell.
+const GlyphTable* g_glyphs = nullptr;
+
+const GlyphTable& MakeGlyphTable() {
+  static GlyphTable table;
+  std::string utf8;
+  for (int c = 0; c < 256; ++c) {
+    char32_t cp = SafeGlyph(static_cast<uint8_t>(c));
+    utf8.clear();
+    AppendUtf8(&utf8, cp);
+    GlyphBytes& g = table.code[c];
+    std::copy(utf8.begin(), utf8.end(), g.bytes);
+    g.size = static_cast<uint8_t>(utf8.size());
+    g.blank = cp == U' ';
+  }
+  g_glyphs = &table;
+  return table;
 }
 
-void AppendGlyph(std::string* out, uint8_t code) {
-  const GlyphBytes& g = Glyph(code);
+inline const GlyphTable& Glyphs() { return g_glyphs != nullptr ? *g_glyphs : MakeGlyphTable(); }
+
+inline void AppendGlyph(std::string* out, uint8_t code) {
+  const GlyphBytes& g = Glyphs().code[code];
   out->append(g.bytes, g.size);
 }
 
@@ -270,17 +276,20 @@ std::string Renderer::Render(Screen& screen) {
 }
 
 std::string ScreenAsText(const Screen& screen) {
-  // Room for every cell at its longest (3 bytes) and a line end per row.
-  std::string text(static_cast<size_t>(screen.rows) * (kColumns * 3 + 1), '\0');
+  // Room for every cell at its longest (3 bytes), a line end per row, and
+  // the slack a whole glyph record copied at the last cell needs.
+  std::string text(static_cast<size_t>(screen.rows) * (kColumns * 3 + 1) + sizeof(GlyphBytes::bytes), '\0');
   char* out = text.data();
+  const GlyphBytes* glyph = Glyphs().code;
   size_t keep = 0;  // the length up to the last row that is not empty
   for (int row = 1; row <= screen.rows; ++row) {
     const Cell* cells = &screen.At(1, row);
     int last = kColumns;
-    while (last >= 1 && Glyph(cells[last - 1].ch).blank) --last;
+    while (last >= 1 && glyph[cells[last - 1].ch].blank) --last;
     for (int col = 0; col < last; ++col) {
-      const GlyphBytes& g = Glyph(cells[col].ch);
-      for (uint8_t k = 0; k < g.size; ++k) *out++ = g.bytes[k];
+      const GlyphBytes& g = glyph[cells[col].ch];
+      std::memcpy(out, g.bytes, sizeof g.bytes);
+      out += g.size;
     }
     *out++ = '\n';
     if (last > 0) keep = static_cast<size_t>(out - text.data());
