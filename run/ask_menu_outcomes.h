@@ -1,4 +1,4 @@
-// What the ask menu's answers do (Part 1.7): the menu of screens/ask_menu
+// What the ask menu's answers do: the menu of screens/ask_menu
 // shown, then Execute and Batch Run return to the run sequence, while Quit &
 // Update and Abort (Escape alike) end the program here.
 #pragma once

@@ -1,4 +1,4 @@
-// The ask menu's record and its help windows (Part 1.7).
+// The ask menu's record and its help windows.
 #include "screens/ask_menu.h"
 
 #include <string>
