@@ -1,3 +1,7 @@
+// platform/host/: what stands in for DOS: clock, disk, file stamps, paths, search, environment
+// (here), the configuration file's handle (files.h), the run lock (lock.h), users (user_db.h).
+// May include: the seam (platform/platform.h) and the system's headers; no other room.
+//
 // DOS services on POSIX: the host's clock, disks, file stamps and paths.
 #pragma once
 #include <cstdint>
@@ -21,7 +25,8 @@ void LocalNow(DosDate* date, DosTime* time);
 
 // Free and total bytes of the file system holding dir; -1 for both on failure.
 void DiskFigures(const std::string& dir, int64_t* freeBytes, int64_t* totalBytes);
-// The mount point of the file system holding dir (from /proc/self/mountinfo),
+// The mount point of the file system holding dir (by statmount, else from
+// /proc/self/mountinfo, the same mount either way),
 // "/" when it cannot be told.
 std::string MountPointOf(const std::string& dir);
 
