@@ -1,17 +1,45 @@
 #!/bin/sh
-# Builds a Release TarnWick and measures it against the shell, pair by pair.
-# --short: few repetitions (CI keeps the benchmark working; it never fails on
-# a slow machine).
+# Builds a Release TarnWick and the two floor programs, and measures them
+# beside the shell in interleaved rounds (bench/README.md has the table).
+#   bench/run.sh            the full run: the table of bench/README.md
+#   bench/run.sh --short    a few rounds, what CI runs so the benchmark keeps
+#                           working (it never fails on a slow machine)
+#   --cpu N                 the processor to pin every run to (default: the
+#                           last one; --cpu -1 pins nothing)
 set -e
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/deps.sh"
+short=""
+cpu=$(($(nproc) - 1))
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --short) short="--short" ;;
+    --cpu) cpu="$2"; shift ;;
+    *) echo "bench/run.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+# strace counts the program's own calls; the full run also counts
+# instructions with valgrind.
+need=""
+command -v strace >/dev/null 2>&1 || need="$need strace"
+[ -n "$short" ] || command -v valgrind >/dev/null 2>&1 || need="$need valgrind"
+if [ -n "$need" ]; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  { $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $need >/dev/null; } ||
+    echo "bench/run.sh: could not install$need; those rows read n/a" >&2
+fi
 out="$here/bench/out"
 mkdir -p "$out"
 cmake -S "$here" -B "$out/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF -DTARNWICK_BENCH=ON >/dev/null
-ninja -C "$out/build" tarnwick tarnwick_bench >/dev/null
+ninja -C "$out/build" tarnwick tarnwick_bench floor_start floor_tasks >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-echo "TarnWick benchmark, $(date -u '+%Y-%m-%d'), $(uname -srm), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
-echo "command: bench/run.sh $*"
-echo
-"$out/build/bench/tarnwick_bench" "$out/build/tarnwick" "$work" "$@"
+b="$out/build/bench"
+{
+  echo "TarnWick benchmark, $(date -u '+%Y-%m-%d'), $(uname -srm), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), pinned to processor $cpu"
+  echo "command: bench/run.sh $short${short:+ }--cpu $cpu"
+  echo
+  "$b/tarnwick_bench" "$out/build/tarnwick" "$b/floor_start" "$b/floor_tasks" "$work" $short --cpu "$cpu"
+} | tee "$out/results${short:+-short}.md"

@@ -1,6 +1,5 @@
 // The line reader over the open configuration file: buffered reads, whole
 // lines, LF, CR LF or a lone CR as the line end, Ctrl-Z as the end of file.
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -25,24 +24,22 @@ size_t ReadChunk(int fd, char* into, size_t size) {
   return static_cast<size_t>(got);
 }
 
-// The shared read buffer, made on first use.
-char* Buffer() {
-  if (!State.ConfigBuffer) State.ConfigBuffer = std::make_unique_for_overwrite<char[]>(kChunk);
-  return State.ConfigBuffer.get();
-}
+// One read buffer for the line check and the line reader. Static storage is
+// never filled in advance: only the pages a read fills are ever touched.
+char g_buffer[kChunk];
 
 // Makes sure a byte is waiting unless the data has ended; false at the end.
 bool Fill() {
   if (State.ConfigBufferPos < State.ConfigBufferEnd) return true;
   if (State.ConfigEof || State.ConfigFile < 0) return false;
-  size_t got = ReadChunk(State.ConfigFile, Buffer(), kChunk);
+  size_t got = ReadChunk(State.ConfigFile, g_buffer, kChunk);
   State.ConfigBufferPos = 0;
   State.ConfigBufferEnd = got;
   if (got == 0) State.ConfigEof = true;
   return got > 0;
 }
 
-char NextByte() { return State.ConfigBuffer[State.ConfigBufferPos]; }
+char NextByte() { return g_buffer[State.ConfigBufferPos]; }
 
 // A Ctrl-Z ends the file: whatever follows it is never read.
 void MeetCtrlZ() {
@@ -70,7 +67,7 @@ void ReadConfigLine() {
   std::string& line = State.ConfigLine;
   line.clear();
   while (Fill()) {
-    std::string_view buf(State.ConfigBuffer.get(), State.ConfigBufferEnd);
+    std::string_view buf(g_buffer, State.ConfigBufferEnd);
     size_t pos = State.ConfigBufferPos;
     size_t stop = buf.find_first_of(std::string_view("\r\n\x1a", 3), pos);
     if (stop == std::string_view::npos) {
@@ -93,7 +90,7 @@ void ReadConfigLine() {
 void CheckConfigLines(int fd) {
   // The reader holds nothing yet, so its buffer serves the check.
   ResetConfigReader();
-  char* chunk = Buffer();
+  char* chunk = g_buffer;
   size_t lineNumber = 1;
   size_t lineLength = 0;
   bool afterCr = false;

@@ -1,7 +1,6 @@
 // The run state: everything the phases of a run hand over to each other.
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "platform/host/lock.h"
@@ -30,10 +29,7 @@ struct RunState {
   std::string ConfigDir, ConfigName, ConfigExt;
   int ConfigFile = -1;      // the open descriptor
   unsigned long long ConfigDev = 0, ConfigIno = 0;  // the file that was trusted
-  // One read buffer for the line check and the line reader, never
-  // zero-filled: only the pages a read fills are touched.
-  std::unique_ptr<char[]> ConfigBuffer;
-  size_t ConfigBufferPos = 0;  // read-ahead of the line reader: [Pos, End)
+  size_t ConfigBufferPos = 0;  // the line reader's read-ahead: [Pos, End) of its buffer
   size_t ConfigBufferEnd = 0;
   bool ConfigEof = false;    // no more data, or a Ctrl-Z met
   std::string ConfigLine;

@@ -39,16 +39,37 @@ struct GlyphTable {
 // is asked for every cell.
 const GlyphTable* g_glyphs = nullptr;
 
+// UTF-8 by hand: the table is made at the first screen of every start.
+void Encode(char32_t cp, GlyphBytes* g) {
+  auto byte = [](char32_t v) { return static_cast<char>(v); };
+  if (cp < 0x80) {
+    g->bytes[0] = byte(cp);
+    g->size = 1;
+  } else if (cp < 0x800) {
+    g->bytes[0] = byte(0xC0 | (cp >> 6));
+    g->bytes[1] = byte(0x80 | (cp & 0x3F));
+    g->size = 2;
+  } else if (cp < 0x10000) {
+    g->bytes[0] = byte(0xE0 | (cp >> 12));
+    g->bytes[1] = byte(0x80 | ((cp >> 6) & 0x3F));
+    g->bytes[2] = byte(0x80 | (cp & 0x3F));
+    g->size = 3;
+  } else {
+    g->bytes[0] = byte(0xF0 | (cp >> 18));
+    g->bytes[1] = byte(0x80 | ((cp >> 12) & 0x3F));
+    g->bytes[2] = byte(0x80 | ((cp >> 6) & 0x3F));
+    g->bytes[3] = byte(0x80 | (cp & 0x3F));
+    g->size = 4;
+  }
+}
+
 const GlyphTable& MakeGlyphTable() {
   static GlyphTable table;
-  std::string utf8;
   for (int c = 0; c < 256; ++c) {
     char32_t cp = SafeGlyph(static_cast<uint8_t>(c));
-    utf8.clear();
-    AppendUtf8(&utf8, cp);
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;  // no character
     GlyphBytes& g = table.code[c];
-    std::copy(utf8.begin(), utf8.end(), g.bytes);
-    g.size = static_cast<uint8_t>(utf8.size());
+    Encode(cp, &g);
     g.blank = cp == U' ';
   }
   g_glyphs = &table;
@@ -276,9 +297,9 @@ std::string Renderer::Render(Screen& screen) {
 }
 
 std::string ScreenAsText(const Screen& screen) {
-  // Room for every cell at its longest (3 bytes), a line end per row, and
+  // Room for every cell at its longest (4 bytes), a line end per row, and
   // the slack a whole glyph record copied at the last cell needs.
-  std::string text(static_cast<size_t>(screen.rows) * (kColumns * 3 + 1) + sizeof(GlyphBytes::bytes), '\0');
+  std::string text(static_cast<size_t>(screen.rows) * (kColumns * 4 + 1) + sizeof(GlyphBytes::bytes), '\0');
   char* out = text.data();
   const GlyphBytes* glyph = Glyphs().code;
   size_t keep = 0;  // the length up to the last row that is not empty

@@ -1,0 +1,92 @@
+#include "bench/pty_probe.h"
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace {
+
+constexpr const char* kStrace = "/usr/bin/strace";
+
+// Runs argv in a new pseudo-terminal and reads everything it writes until it
+// has ended and the terminal is drained.
+long RunInTerminal(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                   const std::string& dir) {
+  std::vector<char*> args, envp;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  int master = -1;
+  winsize ws{25, 80, 0, 0};
+  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execve(args[0], args.data(), envp.data());
+    _exit(127);
+  }
+  long total = 0;
+  bool ended = false;
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, ended ? 50 : 200) > 0) {
+      char buf[4096];
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      total += n;
+      continue;
+    }
+    if (ended) break;
+    int status;
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+  }
+  close(master);
+  return total;
+}
+
+std::vector<std::string> WithTerm(std::vector<std::string> env) {
+  std::vector<std::string> out;
+  for (auto& e : env)
+    if (e.rfind("TERM=", 0) != 0 && e.rfind("COLORTERM=", 0) != 0 && e.rfind("NO_COLOR=", 0) != 0) out.push_back(e);
+  out.push_back("TERM=xterm-256color");
+  return out;
+}
+
+// One system call a line (no -f: the program alone), signals and the exit
+// on lines of their own.
+void CountCalls(const std::string& traceFile, TerminalRun* run) {
+  std::ifstream in(traceFile);
+  std::string line;
+  run->syscalls = run->sigactions = run->sizeReads = run->writes = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '-' || line[0] == '+') continue;
+    run->syscalls++;
+    if (line.rfind("rt_sigaction(", 0) == 0) run->sigactions++;
+    if (line.rfind("ioctl(", 0) == 0 && line.find("TIOCGWINSZ") != std::string::npos) run->sizeReads++;
+    if (line.rfind("write(1,", 0) == 0) run->writes++;
+  }
+}
+
+}  // namespace
+
+TerminalRun BytesInTerminal(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                            const std::string& dir) {
+  TerminalRun run;
+  run.bytes = RunInTerminal(argv, WithTerm(env), dir);
+  return run;
+}
+
+TerminalRun TracedInTerminal(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                             const std::string& dir, const std::string& traceFile) {
+  TerminalRun run;
+  if (access(kStrace, X_OK) != 0) return run;
+  std::vector<std::string> traced = {kStrace, "-o", traceFile};
+  traced.insert(traced.end(), argv.begin(), argv.end());
+  run.bytes = RunInTerminal(traced, WithTerm(env), dir);
+  CountCalls(traceFile, &run);
+  return run;
+}

@@ -1,0 +1,21 @@
+// Runs in an 80x25 pseudo-terminal (TERM=xterm-256color): the bytes the
+// program sends, and what strace counts of its own system calls.
+#pragma once
+#include <string>
+#include <vector>
+
+struct TerminalRun {
+  long bytes = -1;            // read from the terminal's master side
+  long syscalls = -1;         // the program's own (its tasks not counted)
+  long sigactions = -1;       // rt_sigaction calls
+  long sizeReads = -1;        // TIOCGWINSZ ioctls
+  long writes = -1;           // writes to standard output
+};
+
+// The bytes only.
+TerminalRun BytesInTerminal(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                            const std::string& dir);
+// The same run under strace: the bytes, and the calls counted (all -1 when
+// strace is not there).
+TerminalRun TracedInTerminal(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                             const std::string& dir, const std::string& traceFile);

@@ -1,0 +1,44 @@
+// The already-run start, the case of every shell start after the first of
+// the day: TarnWick with /D and with the disk line, the shell, the static
+// floor, and TarnWick with its record turned off.
+#include <string>
+
+#include "bench/sections.h"
+
+namespace {
+
+enum { kTwD, kTwDisk, kShell, kFloor, kTwDRecordOff, kCount };
+
+std::vector<Command> StartCommands(const Options& o, const Files& f) {
+  std::vector<std::string> env = BenchEnvironment(o, false);
+  std::vector<Command> c(kCount);
+  c[kTwD] = {"TarnWick /D", {o.tw, f.stamped, "/D"}, env, nullptr};
+  c[kTwDisk] = {"TarnWick", {o.tw, f.stamped}, env, nullptr};
+  c[kShell] = {"sh", {"/bin/sh", "-c", ":"}, env, nullptr};
+  c[kFloor] = {"floor", {o.floorStart, f.stamped}, env, nullptr};
+  c[kTwDRecordOff] = {"TarnWick /D, no record", {o.tw, f.stamped, "/D"}, BenchEnvironment(o, true), nullptr};
+  return c;
+}
+
+}  // namespace
+
+void StartSection(const Options& o, const Files& f) {
+  int rounds = o.shortMode ? 40 : 1000, warmup = o.shortMode ? 5 : 50;
+  auto r = Rounds(StartCommands(o, f), o.dir, rounds, warmup);
+  auto wall = [&](int i) { return Column(r, static_cast<size_t>(i), &Sample::seconds); };
+  std::string n = " (" + std::to_string(rounds) + " rounds)";
+  Row("already-run start /D, wall" + n, Ms(wall(kTwD)), Ms(wall(kShell)) + " `/bin/sh -c :`",
+      Interval(MedianRatio(wall(kTwD), wall(kShell)), "%.3f"), "<= 0.85");
+  Row("already-run start /D against the static floor", Ms(wall(kTwD)), Ms(wall(kFloor)) + " static floor",
+      Interval(MedianRatio(wall(kTwD), wall(kFloor)), "%.3f"), "<= 1.25");
+  Row("already-run start with the disk line, wall", Ms(wall(kTwDisk)), Ms(wall(kShell)) + " `/bin/sh -c :`",
+      Interval(MedianRatio(wall(kTwDisk), wall(kShell)), "%.3f"), "<= 0.95");
+  Row("static floor (open and fstat one file)", Ms(wall(kFloor)), Ms(wall(kShell)) + " `/bin/sh -c :`",
+      Interval(MedianRatio(wall(kFloor), wall(kShell)), "%.3f"), "reference");
+  std::vector<double> rssTw = RssColumn(r, kTwD), rssSh = RssColumn(r, kShell);
+  Row("peak resident memory, already-run start", Number(Median(rssTw)) + " KiB",
+      Number(Median(rssSh)) + " KiB `/bin/sh -c :`", Interval(MedianRatio(rssTw, rssSh), "%.3f"), "<= 0.80");
+  Row("run record, already-run start /D: on minus off", Ms(wall(kTwD)), Ms(wall(kTwDRecordOff)) + " TARNWICK_LOG=",
+      Interval(MedianWithInterval(Minus(wall(kTwD), wall(kTwDRecordOff), 1e6)), "%+.1f") + " us",
+      "nothing measurable");
+}

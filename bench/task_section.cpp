@@ -1,0 +1,49 @@
+// 300 tasks of ":": TarnWick (record off, and on), the shell running a
+// script of 300 `/bin/sh -c :`, and the vfork floor; TarnWick with no task
+// and the floor with a count of 0 give the fixed part, so the processor
+// time per task is what each task adds to the parent.
+#include <string>
+
+#include "bench/sections.h"
+
+namespace {
+
+enum { kTw, kShellLoop, kFloor, kTwRecordOn, kTwNoTask, kFloorNoTask, kCount };
+
+std::vector<Command> TaskCommands(const Options& o, const Files& f) {
+  std::vector<std::string> off = BenchEnvironment(o, true), on = BenchEnvironment(o, false);
+  auto stamp = [](const std::string& p) { return [p] { StampYesterday(p); }; };
+  std::vector<Command> c(kCount);
+  c[kTw] = {"TarnWick", {o.tw, f.tasks, "/D"}, off, stamp(f.tasks)};
+  c[kShellLoop] = {"shell loop", {"/bin/sh", f.loop}, off, nullptr};
+  c[kFloor] = {"vfork floor", {o.floorTasks, "300"}, off, nullptr};
+  c[kTwRecordOn] = {"TarnWick, record on", {o.tw, f.tasks, "/D"}, on, stamp(f.tasks)};
+  c[kTwNoTask] = {"TarnWick, no task", {o.tw, f.noTasks, "/D"}, off, stamp(f.noTasks)};
+  c[kFloorNoTask] = {"vfork floor, 0", {o.floorTasks, "0"}, off, nullptr};
+  return c;
+}
+
+}  // namespace
+
+void TaskSection(const Options& o, const Files& f) {
+  int rounds = o.shortMode ? 3 : 30, warmup = o.shortMode ? 1 : 2;
+  auto r = Rounds(TaskCommands(o, f), o.dir, rounds, warmup);
+  auto wall = [&](int i) { return Column(r, static_cast<size_t>(i), &Sample::seconds); };
+  auto cpu = [&](int i) { return Column(r, static_cast<size_t>(i), &Sample::ownCpu); };
+  std::string n = " (" + std::to_string(rounds) + " rounds)";
+  Row("300 tasks of `:`, record off, wall" + n, Ms(wall(kTw)), Ms(wall(kShellLoop)) + " shell loop",
+      Interval(MedianRatio(wall(kTw), wall(kShellLoop)), "%.4f"), "<= 1.00, upper end <= 1.01");
+  Row("vfork floor, 300 tasks, wall", Ms(wall(kFloor)), Ms(wall(kShellLoop)) + " shell loop",
+      Interval(MedianRatio(wall(kFloor), wall(kShellLoop)), "%.4f"), "reference");
+  constexpr double kPerTaskUs = 1e6 / 300;
+  std::vector<double> twTask = Minus(cpu(kTw), cpu(kTwNoTask), kPerTaskUs);
+  std::vector<double> floorTask = Minus(cpu(kFloor), cpu(kFloorNoTask), kPerTaskUs);
+  Row("parent's processor time per task (own, children excluded)", Number(Median(twTask), "%.2f us"),
+      Number(Median(floorTask), "%.2f us") + " vfork floor",
+      Interval(MedianWithInterval(Minus(twTask, floorTask, 1)), "%+.2f") + " us", "<= +3 us");
+  Row("run record, per task: on minus off, wall", Ms(wall(kTwRecordOn)), Ms(wall(kTw)) + " TARNWICK_LOG=",
+      Interval(MedianWithInterval(Minus(wall(kTwRecordOn), wall(kTw), kPerTaskUs)), "%+.2f") + " us",
+      "<= 5 us");
+  Row("run record, per task: on minus off, parent's processor time", "", "",
+      Interval(MedianWithInterval(Minus(cpu(kTwRecordOn), cpu(kTw), kPerTaskUs)), "%+.2f") + " us", "report");
+}
