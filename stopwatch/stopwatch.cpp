@@ -9,6 +9,9 @@
 namespace {
 
 ClockRecord g_clocks[256];
+// Clocks below this one may have been written since the program began; the
+// rest still hold zeros, and a start-up leaves their memory untouched.
+int g_written = 0;
 
 // Days of a common year before the first of each month.
 constexpr uint16_t kMonthStart[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
@@ -42,13 +45,15 @@ void BorrowSecond(ClockTime& t, ClockDate& d) { Borrow(t.Second, 59, [&] { Borro
 }  // namespace
 
 void StopwatchStartUp() {
-  for (ClockRecord& c : g_clocks) c = ClockRecord{};
+  for (int n = 0; n < g_written; ++n) g_clocks[n] = ClockRecord{};
+  g_written = 1;
   ReadNow(&g_clocks[0].StartDate, &g_clocks[0].StartTime);
   g_clocks[0].Running = true;
 }
 
 void StartClock(uint8_t n) {
   if (n == 0) return;
+  if (n >= g_written) g_written = n + 1;
   ClockRecord& c = g_clocks[n];
   ReadNow(&c.StartDate, &c.StartTime);
   c.Total = Duration{};

@@ -75,14 +75,14 @@ class PlainTextWriter {
   // A task ran: the next screen is written even when it looks the same.
   void TaskRan() {
     last_.clear();
-    lastCells_.clear();
+    lastCodes_.clear();
   }
 
  private:
-  bool SameCells(const Screen& screen) const;
+  bool SameCodes(const Screen& screen) const;
 
   std::string last_;
-  std::vector<Cell> lastCells_;  // the cells the last text was made from
+  std::string lastCodes_;  // the cells' codes the last text was made from
 };
 
 // The screen's rows as text: trailing blanks trimmed, trailing empty rows
