@@ -116,7 +116,10 @@ TEST(WipeLine, ErasesRightToLeftAndParksTheCursor) {
   WriteText("Searching for default Configuration File ...");
   ASSERT_EQ(TheScreen().cursorCol, 45);
   int64_t waitedBefore = run.platform.waitedMs;
+  int flushesBefore = run.platform.flushes;
   WipeLine(44);
+  // Each character is one step that reaches the screen whole.
+  EXPECT_EQ(run.platform.flushes - flushesBefore, 44);
   EXPECT_EQ(Cells(10, 1, 80), std::string(80, ' '));
   EXPECT_EQ(TheScreen().cursorCol, 1);
   EXPECT_EQ(TheScreen().cursorRow, 9);

@@ -67,6 +67,13 @@ std::vector<Token> Tokens(const std::string& bytes) {
   return out;
 }
 
+// A row of the model as text, trailing blanks dropped (ASCII cells only).
+std::string ModelRow(const Screen& s, int row) {
+  std::string text;
+  for (int col = 1; col <= kColumns; ++col) text += static_cast<char>(s.At(col, row).ch);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
 std::vector<int> SgrParams(const Token& t) {
   std::vector<int> p;
   std::string cur;
@@ -195,6 +202,51 @@ TEST_F(RendererTest, AColourChangeAloneSendsTheTerminalsColour) {
   screen.At(2, 1) = Cell{'b', Colours(14, 4)};
   std::string bytes = Flush();
   EXPECT_NE(bytes.find("\x1b[93;41mb"), std::string::npos) << bytes;
+}
+
+// The wipe of a message, right to left: each step blanks the cell left of
+// the cursor and leaves the cursor on it. A step is three bytes, and the
+// terminal shows the wipe as the model has it at every step.
+TEST_F(RendererTest, AWipeStepIsBackspaceBlankBackspace) {
+  Put(screen, 1, 10, "Searching for default Configuration File ...", Colours(11, kDefaultColour));
+  screen.cursorCol = 45;
+  screen.cursorRow = 10;
+  Flush();
+  for (int col = 44; col >= 1; --col) {
+    screen.At(col, 10) = Cell{' ', Colours(11, kDefaultColour)};
+    screen.cursorCol = col;
+    std::string bytes = Flush();
+    // A blank already there (between the words) needs the move only.
+    EXPECT_TRUE(bytes == "\b \b" || bytes == "\b") << "at " << col << ": " << bytes;
+    EXPECT_EQ(term.CursorCol(), col);
+    EXPECT_EQ(term.CursorRow(), 10);
+    EXPECT_EQ(term.RowText(10), ModelRow(screen, 10));
+  }
+  EXPECT_EQ(term.RowText(10), "");
+  EXPECT_EQ(term.ScrolledLines(), 0);
+}
+
+// Further to the left, or to another row, the cursor is placed by address:
+// backspaces stay a short move on the same row.
+TEST_F(RendererTest, LongerMovesLeftAreAddressed) {
+  Put(screen, 1, 5, "0123456789");
+  screen.cursorCol = 11;
+  screen.cursorRow = 5;
+  Flush();
+  screen.At(3, 5) = Cell{'x', Attr{}};
+  screen.cursorCol = 4;
+  std::string bytes = Flush();
+  EXPECT_EQ(bytes.find('\b'), std::string::npos) << bytes;
+  EXPECT_EQ(term.RowText(5), "01x3456789");
+  EXPECT_EQ(term.CursorCol(), 4);
+  screen.At(2, 4) = Cell{'y', Attr{}};
+  screen.cursorCol = 2;
+  screen.cursorRow = 4;
+  bytes = Flush();
+  EXPECT_EQ(bytes.rfind("\x1b[4;2H", 0), 0u) << bytes;  // another row: addressed
+  EXPECT_EQ(term.CellText(2, 4), "y");
+  EXPECT_EQ(term.CursorCol(), 2);
+  EXPECT_EQ(term.CursorRow(), 4);
 }
 
 TEST_F(RendererTest, CursorPlaceAndVisibility) {

@@ -137,6 +137,21 @@ TEST_F(ClockTable, StartUpZeroesTheTableAndStampsClockZero) {
   EXPECT_EQ(StopClock(9), "Can't stop clock #0!");
 }
 
+TEST_F(ClockTable, StartUpZeroesEveryClockEverUsedUpToTheLast) {
+  StartClock(255);
+  StartClock(3);
+  StopClock(3);
+  StopwatchStartUp();
+  StopwatchStartUp();  // a second start-up with nothing used between
+  for (int n : {3, 255}) {
+    const ClockRecord& c = ClockAt(static_cast<uint8_t>(n));
+    EXPECT_FALSE(c.Running) << n;
+    EXPECT_EQ(c.StartDate.Year, 0) << n;
+    EXPECT_EQ(c.Total.Hours + c.Total.Minutes + c.Total.Seconds + c.Total.Hundredths, 0) << n;
+  }
+  EXPECT_TRUE(ClockAt(0).Running);
+}
+
 TEST_F(ClockTable, StopRightAfterStartGivesZero) {
   StartClock(1);
   EXPECT_EQ(StopClock(1), "00:00:00.00");
