@@ -61,6 +61,7 @@ Sample RunOnce(const Command& cmd, const std::string& dir) {
   wait4(pid, &s.status, 0, &ru);
   s.seconds = std::chrono::duration<double>(end - start).count();
   s.maxRssKb = ru.ru_maxrss;
+  s.pageFaults = ru.ru_minflt + ru.ru_majflt;
   return s;
 }
 

@@ -17,6 +17,7 @@ struct Sample {
   double seconds = 0;    // wall, fork to reaping
   double ownCpu = 0;     // seconds on a processor, the process alone
   long maxRssKb = 0;     // peak resident memory
+  long pageFaults = 0;   // minor and major: each page first touched
   int status = 0;
 };
 

@@ -64,3 +64,9 @@ std::vector<double> Minus(const std::vector<double>& a, const std::vector<double
   for (size_t i = 0; i < a.size() && i < b.size(); ++i) out.push_back((a[i] - b[i]) * scale);
   return out;
 }
+
+std::vector<double> FaultColumn(const std::vector<std::vector<Sample>>& rounds, size_t i) {
+  std::vector<double> out;
+  for (const auto& r : rounds) out.push_back(static_cast<double>(r[i].pageFaults));
+  return out;
+}

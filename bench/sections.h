@@ -39,5 +39,6 @@ std::string Ms(const std::vector<double>& seconds);
 std::string Number(double v, const char* format = "%.0f");
 std::vector<double> Column(const std::vector<std::vector<Sample>>& rounds, size_t i, double Sample::*field);
 std::vector<double> RssColumn(const std::vector<std::vector<Sample>>& rounds, size_t i);
+std::vector<double> FaultColumn(const std::vector<std::vector<Sample>>& rounds, size_t i);
 // Per round, (a - b) * scale.
 std::vector<double> Minus(const std::vector<double>& a, const std::vector<double>& b, double scale);

@@ -38,6 +38,10 @@ void StartSection(const Options& o, const Files& f) {
   std::vector<double> rssTw = RssColumn(r, kTwD), rssSh = RssColumn(r, kShell);
   Row("peak resident memory, already-run start", Number(Median(rssTw)) + " KiB",
       Number(Median(rssSh)) + " KiB `/bin/sh -c :`", Interval(MedianRatio(rssTw, rssSh), "%.3f"), "<= 0.80");
+  Row("page faults, already-run start /D", Number(Median(FaultColumn(r, kTwD))),
+      Number(Median(FaultColumn(r, kShell))) + " `/bin/sh -c :`, " + Number(Median(FaultColumn(r, kFloor))) +
+          " static floor",
+      "", "report");
   Row("run record, already-run start /D: on minus off", Ms(wall(kTwD)), Ms(wall(kTwDRecordOff)) + " TARNWICK_LOG=",
       Interval(MedianWithInterval(Minus(wall(kTwD), wall(kTwDRecordOff), 1e6)), "%+.1f") + " us",
       "nothing measurable");
