@@ -225,6 +225,8 @@ TEST_P(Refused, NothingRunsAndTheStampStays) {
   } else if (name == "GroupWritable") {
     e2e::WriteDue(cfg, task);
     ASSERT_EQ(chmod(cfg.c_str(), 0620), 0);
+    // A group of others: the user's private group may write.
+    if (!testfiles::GiveSharedGroup(cfg)) GTEST_SKIP() << "needs root to give the file a group of others";
   } else if (name == "OthersWritable") {
     e2e::WriteDue(cfg, task);
     ASSERT_EQ(chmod(cfg.c_str(), 0602), 0);
