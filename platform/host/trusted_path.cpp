@@ -88,9 +88,10 @@ bool Follow(Walk& w, int link, const struct stat& st) {
   return true;
 }
 
-// Why the folder at path is not to be trusted with an entry of entryOwner;
-// "" when it is.
-std::string FolderDistrust(const struct stat& folder, uid_t entryOwner, const std::string& path) {
+// Why the folder at path is not to be trusted with its entry name, owned by
+// entryOwner; "" when it may be.
+std::string FolderDistrust(const struct stat& folder, const std::string& path, const std::string& name,
+                           uid_t entryOwner) {
   uid_t me = geteuid();
   if (folder.st_uid != me && folder.st_uid != 0) return "folder " + path + " is owned by another user";
   bool others = (folder.st_mode & S_IWOTH) != 0;
@@ -98,8 +99,12 @@ std::string FolderDistrust(const struct stat& folder, uid_t entryOwner, const st
   bool group = (folder.st_mode & S_IWGRP) != 0 && !IsPrivateGroup(me, folder.st_gid);
   if (!others && !group) return "";
   // In a sticky folder no one else can rename or remove an entry the user or
-  // root owns.
-  if ((folder.st_mode & S_ISVTX) != 0 && (entryOwner == me || entryOwner == 0)) return "";
+  // root owns; for anyone else's, taking write from the folder is no advice
+  // (it is /tmp).
+  if ((folder.st_mode & S_ISVTX) != 0) {
+    if (entryOwner == me || entryOwner == 0) return "";
+    return "folder " + path + " is writable by others, and " + name + " in it is another user's";
+  }
   const char* bits = others && group ? "go-w" : others ? "o-w" : "g-w";
   return "folder " + path + " is writable by others (chmod " + bits + " " + path + ")";
 }
@@ -110,7 +115,7 @@ bool Step(Walk& w, const std::string& name, int* fd) {
   int entry = openat(w.dir, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   struct stat st {};
   if (entry < 0 || fstat(entry, &st) != 0) return Fail(w, errno, entry);
-  std::string why = FolderDistrust(w.dirStat, st.st_uid, w.dirPath);
+  std::string why = FolderDistrust(w.dirStat, w.dirPath, name, st.st_uid);
   if (!why.empty()) {
     close(entry);
     *w.distrust = why;
