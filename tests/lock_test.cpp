@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UnsafeCase{"AFile", 2, "%s: Not a directory"},
                     UnsafeCase{"AnotherOwner", 3, "%s is not the user's own"},
                     UnsafeCase{"HomeOfAnother", 4, "%h is not the user's own"},
-                    UnsafeCase{"NoHome", 5, "no home folder for the user in %p"}),
+                    UnsafeCase{"NoHome", 5, "no home folder in %p"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Named by the file, taken by one start at a time, and removed by its holder

@@ -42,7 +42,7 @@ int FlockNow(int fd) {
 // Trades the refused descriptor for the stand-in lock file's folder and
 // name; false when there is none (missing then says why).
 bool ToLockFile(RunLock* lock, int refusal) {
-  std::string refused = std::string("the file system refuses it (") + std::strerror(refusal) + ")";
+  std::string refused = std::strerror(refusal);
   struct stat st {};
   std::string reason;
   if (fstat(lock->fd, &st) != 0) {

@@ -62,7 +62,7 @@ bool LockWhole(int fd) {
 int OpenLockFolder(std::string* reason, const char* passwdFile) {
   UserEntry user;
   if (!LookUpUser(geteuid(), &user, passwdFile) || user.home.empty() || user.home[0] != '/') {
-    *reason = std::string("no home folder for the user in ") + passwdFile;
+    *reason = std::string("no home folder in ") + passwdFile;
     return -1;
   }
   std::string path = user.home;
