@@ -12,25 +12,23 @@
 #include "platform/host/lock.h"
 #include "platform/platform.h"
 #include "platform/display/toolkit.h"
+#include "run/ask_menu_outcomes.h"
 #include "run/config_file.h"
 #include "run/config_io.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"
-#include "screens/ask_menu.h"
 #include "screens/presentation.h"
 
 namespace {
 
 const char kWaitingMessage[] = "Waiting for another TarnWick run to finish ...";
-constexpr int kQuietWaitMs = 500;
-constexpr int kLockStepMs = 100;
 const char kClockOutOfRange[] = "the clock is outside 1980-2107";
 
 // Tried every 100 ms for half a second before the start says it waits.
 bool LockGotQuietly() {
   for (int waited = 0;; waited += kLockStepMs) {
     if (TryRunLock(&State.Lock)) return true;
-    if (waited >= kQuietWaitMs) return false;
+    if (waited >= kLockQuietWaitMs) return false;
     P().Wait(kLockStepMs);
   }
 }
@@ -112,14 +110,14 @@ void ReRunNotice() {
   WriteText("** TarnWick has been requested to re-run its task(s)! **");
   LineBreak();
   Flush();
-  P().Wait(2000);
+  P().Wait(kReRunNoticeWaitMs);
 }
 
 void UpdateDatestamp(int doneColour) {
   LineBreak();
   WriteText("Updating Configuration File (" + Cp437FromOutside(ConfigFullPath()) + ") datestamp . . .");
   Flush();
-  P().Wait(1800);
+  P().Wait(kStampUpdateWaitMs);
   // The date the run started with, the time of day of the update.
   DosTime now = P().TimeOfDay();
   now.Hundredths = 0;
