@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/terminal/escapes.h"
+#include "platform/host/child_process.h"
 #include "platform/host/dos.h"
 #include "platform/display/screen.h"
 #include "platform/terminal/terminal.h"
@@ -74,13 +75,15 @@ RealPlatform::RealPlatform(int keyFd, int outFd)
   keyboard_.SetKf1(facts.kf1);
   colours_ = plain_ ? 0 : ColourCountFrom(EnvValue("NO_COLOR"), EnvValue("COLORTERM"), facts.known, facts.colours);
   renderer_.SetMonochrome(colours_ == 0);
-  ReadTerminalSize();
   g_real = this;
   TerminalSetRedrawHook(&RedrawHook);
   TerminalSetExitHook(&ExitHook);
 }
 
+// At the start and after SIGWINCH only: the size stays what it was between.
 void RealPlatform::ReadTerminalSize() {
+  if (!TerminalTakeResize() && sizeRead_) return;
+  sizeRead_ = true;
   winsize ws{};
   if (!plain_ && ioctl(outFd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
     termCols_ = ws.ws_col;
@@ -151,6 +154,7 @@ void RealPlatform::Flush(Screen& screen) {
   ReadTerminalSize();
   renderer_.SetTerminalSize(termCols_, termRows_);
   TerminalWrite(renderer_.Render(screen));
+  TerminalSetEndMove(renderer_.EndMove());
 }
 
 void RealPlatform::ScreenCheckpoint(Screen& screen) {
@@ -189,9 +193,10 @@ int RealPlatform::RunProgram(const std::string& path, const std::string& line) {
   } else {
     Flush(screen);
   }
-  int status = RunCommand(path, line);
-  // The task may have drawn anything and left any colours in force.
+  // The task may draw anything and leave any colours in force.
   renderer_.Forget();
+  TerminalSetEndMove(renderer_.EndMove());
+  int status = RunCommand(path, line);
   plainWriter_.TaskRan();
   if (mouseOn_) MouseReporting(true);
   return status;
@@ -206,6 +211,7 @@ void RealPlatform::AtExit(Screen& screen) {
 
 void RealPlatform::Redraw(Screen& screen) {
   renderer_.Forget();
+  TerminalSetEndMove(renderer_.EndMove());
   if (!plain_ && mouseOn_) MouseReporting(true);
   if (!plain_ && !screen.foreign) Flush(screen);
 }

@@ -52,6 +52,7 @@ class RealPlatform : public Platform {
   int colours_ = 0;
   int termCols_ = 80;
   int termRows_ = 25;
+  bool sizeRead_ = false;
   bool mouseOn_ = false;
   Renderer renderer_;
   PlainTextWriter plainWriter_;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/child_process.h"
 #include "platform/terminal/terminal.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/temp_files.h"

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/pty_checks.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/temp_files.h"
 
@@ -80,7 +81,10 @@ TEST_P(EndingSignal, ProbeGivesTheTerminalBackAndEndsAsTheSignalSays) {
     EXPECT_EQ(st.signal, c.sig) << "the parent sees the signal";
   }
   ExpectGivenBack(s);
-  EXPECT_EQ(s.RowText(5).find("probe screen") != std::string::npos, true) << "nothing cleared at exit";
+  EXPECT_TRUE(s.Term().Contains("probe screen")) << "nothing cleared at exit";
+  // The probe's blue screen fills every row: it moves up one for the shell.
+  EXPECT_EQ(s.Term().ScrolledLines(), 1);
+  ExpectOnAFreshRow(s);
 }
 
 TEST_P(EndingSignal, TarnWickAtTheAskMenuGivesTheTerminalBack) {
@@ -220,9 +224,10 @@ TEST(NormalEnd, KeysFromAFileEndTheMenuAsEscape) {
   ExpectGivenBack(s);
 }
 
-TEST(BrokenPipe, OutputToAPipeWhoseReaderWentAwayGivesTheKeyboardBack) {
+TEST(BrokenPipe, OutputToAPipeWhoseReaderWentAwayIsDroppedAndTheRunGoesOn) {
   // tarnwick | head -3 from a terminal: raw mode is on the terminal the keys
-  // come from, and the next write to the pipe ends the program.
+  // come from; the screens after the reader has gone are lost, the day's
+  // tasks are not.
   TempDir dir;
   std::string cfg = testfiles::WriteDueConfig(dir.path, "# Piped\n*ASK*\n\n\necho ran > ran.txt\n");
   std::string fifo = dir.path + "/out";
@@ -244,11 +249,12 @@ TEST(BrokenPipe, OutputToAPipeWhoseReaderWentAwayGivesTheKeyboardBack) {
   ASSERT_NE(out.find("Execute TarnWick Tasks"), std::string::npos) << "the menu's screen in plain text";
   ASSERT_TRUE(WaitForMode(s, true)) << "raw mode on the keyboard's terminal";
   close(reader);
-  s.Send("\r");  // Execute: the next screen goes to the broken pipe
+  s.Send("\r");  // Execute: the next screens go to the broken pipe
   ExitStatus st = s.WaitForExit();
   ASSERT_TRUE(st.ended);
-  EXPECT_FALSE(st.exited);
-  EXPECT_EQ(st.signal, SIGPIPE) << "ended as a pipeline's writer is";
+  EXPECT_TRUE(st.exited) << "ended by signal " << st.signal;
+  EXPECT_EQ(st.code, 0);
+  EXPECT_EQ(testfiles::ReadWhole(dir.path + "/ran.txt"), "ran\n");
   EXPECT_TRUE(SameTermios(s.TermiosBefore(), s.TermiosNow())) << "the settings found at start";
 }
 

@@ -29,6 +29,11 @@ class Renderer {
   // What the terminal shows is unknown (a task ran, the program was stopped
   // and continued): the next render of an own screen repaints it whole.
   void Forget();
+  // Bytes that take the cursor from where the last render left it to
+  // column 1 of a fresh row below everything drawn (scrolling when that is
+  // the bottom row); after a task's output, whose screen is unknown, a line
+  // break unless the program's own text ended with one.
+  std::string EndMove() const;
 
  private:
   std::string RenderForeign(Screen& screen, bool mono);
@@ -50,6 +55,12 @@ class Renderer {
   int curCol_ = 1, curRow_ = 1;
   bool visibilityKnown_ = false;
   bool visible_ = true;
+  // For the way to a fresh row at the end.
+  bool wroteAny_ = false;
+  int lastDrawnRow_ = 0;  // the lowest row holding anything since the repaint
+  bool foreignAtLineStart_ = false;
+  // A task may have left origin mode on: it goes off with the next repaint.
+  bool originUnsure_ = false;
 };
 
 // The look of an attribute: colours as they are, or the monochrome rules.
