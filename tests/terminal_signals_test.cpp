@@ -59,7 +59,14 @@ struct SignalCase {
   int code;
 };
 
-void PrintTo(const SignalCase& c, std::ostream* os) { *os << sigabbrev_np(c.sig); }
+std::string SignalName(int sig) {
+  if (sig == SIGRTMIN) return "RTMIN";
+  if (sig == SIGRTMAX) return "RTMAX";
+  const char* name = sigabbrev_np(sig);
+  return name != nullptr ? name : "SIG" + std::to_string(sig);
+}
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << SignalName(c.sig); }
 
 class EndingSignal : public ::testing::TestWithParam<SignalCase> {};
 
@@ -110,14 +117,37 @@ TEST_P(EndingSignal, TarnWickAtTheAskMenuGivesTheTerminalBack) {
     EXPECT_FALSE(st.exited);
     EXPECT_EQ(st.signal, c.sig);
   }
+  EXPECT_TRUE(s.Term().Contains("Execute TarnWick Tasks")) << "nothing cleared";
+  ExpectOnAFreshRow(s);
   ExpectGivenBack(s);
   EXPECT_FALSE(fs::exists(dir.path + "/ran.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
-                         ::testing::Values(SignalCase{SIGTERM, false, 0}, SignalCase{SIGHUP, false, 0},
-                                           SignalCase{SIGQUIT, false, 0}, SignalCase{SIGINT, true, 255}),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param.sig)); });
+// Every catchable signal whose default ends a process, sent from outside
+// (the faults a sanitizer takes for itself, SIGSEGV, SIGBUS and SIGFPE, aside).
+INSTANTIATE_TEST_SUITE_P(
+    Signals, EndingSignal,
+    ::testing::Values(SignalCase{SIGTERM, false, 0}, SignalCase{SIGHUP, false, 0}, SignalCase{SIGQUIT, false, 0},
+                      SignalCase{SIGINT, true, 255}, SignalCase{SIGUSR1, false, 0}, SignalCase{SIGUSR2, false, 0},
+                      SignalCase{SIGALRM, false, 0}, SignalCase{SIGVTALRM, false, 0}, SignalCase{SIGPROF, false, 0},
+                      SignalCase{SIGXCPU, false, 0}, SignalCase{SIGXFSZ, false, 0}, SignalCase{SIGIO, false, 0},
+                      SignalCase{SIGPWR, false, 0}, SignalCase{SIGSTKFLT, false, 0}, SignalCase{SIGSYS, false, 0},
+                      SignalCase{SIGTRAP, false, 0}, SignalCase{SIGILL, false, 0}, SignalCase{SIGABRT, false, 0},
+                      SignalCase{SIGRTMIN, false, 0}, SignalCase{SIGRTMAX, false, 0}),
+    [](const auto& info) { return SignalName(info.param.sig); });
+
+TEST(OwnFault, AnAbortGivesTheTerminalBackBeforeTheProgramDies) {
+  PtySession s(Probe());
+  ASSERT_TRUE(s.WaitForText("ready"));
+  ASSERT_TRUE(WaitForMode(s, true));
+  s.Send("a");  // the probe calls abort()
+  ExitStatus st = s.WaitForExit();
+  ASSERT_TRUE(st.ended);
+  EXPECT_FALSE(st.exited);
+  EXPECT_EQ(st.signal, SIGABRT);
+  ExpectOnAFreshRow(s);
+  ExpectGivenBack(s);
+}
 
 TEST(StopAndContinue, StopGivesTheTerminalBackContinueTakesItAndRedraws) {
   PtySession s(Probe());
