@@ -127,4 +127,30 @@ TEST(TaskTakesTheForeground, TheRunEndsWithoutAStop) {
   ExpectTerminalGivenBack(s);
 }
 
+// The same under a real interactive bash, which runs the program as a job
+// of its own and stops it for good if it touches the terminal from outside
+// the foreground.
+TEST(TaskTakesTheForeground, UnderAnInteractiveBashTheJobEndsAndTheShellWritesBelow) {
+  Dir dir;
+  const std::string cfg = dir / "TARNWICK.CFG";
+  e2e::WriteDue(cfg, std::string(kHeader) + TAKE_FOREGROUND + " " + dir / "took" + "\ntrue\n");
+  PtyOptions o;
+  o.program = "/bin/bash";
+  o.args = {"--norc", "--noprofile", "-i"};
+  o.cwd = dir.path;
+  o.setEnv = {{"PS1", "$ "}, {"HISTFILE", "/dev/null"}, {"XDG_RUNTIME_DIR", dir.path}};
+  PtySession s(o);
+  ASSERT_TRUE(s.WaitForText("$", 10000)) << s.ScreenText();
+  s.Send(std::string("'") + TARNWICK_BINARY + "' /D /W; echo \"ended $?\"; jobs\n");
+  ASSERT_TRUE(s.WaitForText("ended 0", 30000)) << s.ScreenText();
+  s.WaitQuiet(200, 3000);
+  EXPECT_FALSE(s.Term().Contains("Stopped")) << s.ScreenText();
+  EXPECT_EQ(e2e::Read(dir / "took"), "took the foreground\n");
+  ExpectSummaryInPlace(s);
+  // The shell's words come below the box, which is left whole.
+  EXPECT_GT(RowWith(s, "ended 0"), 15) << s.ScreenText();
+  s.Send("exit\n");
+  EXPECT_TRUE(s.WaitForExit(5000).ended);
+}
+
 }  // namespace

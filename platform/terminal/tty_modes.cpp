@@ -45,8 +45,11 @@ void BlockTtou(sigset_t* old) {
   sigprocmask(SIG_BLOCK, &ttou, old);
 }
 
+// The drain before the change may be cut short by a signal: tried again.
 void SetTermios(const termios& t) {
-  if (g_haveTermios) tcsetattr(g_keyFd, TCSADRAIN, &t);
+  if (!g_haveTermios) return;
+  while (tcsetattr(g_keyFd, TCSADRAIN, &t) != 0 && errno == EINTR) {
+  }
 }
 
 void WriteGiveBackString() {
@@ -94,8 +97,6 @@ void ModesStart(int keyFd, int outFd) {
   }
 }
 
-bool ModesPlain() { return g_plain; }
-
 void ModesRaw() { SetTermios(g_raw); }
 
 void ModesFound() {
@@ -104,22 +105,18 @@ void ModesFound() {
 }
 
 void ModesGiveBack() {
+  // Ended from the background (a job sent on with bg, then killed): the
+  // terminal still gets back what only the program changed.
+  const bool background = g_ttyFd >= 0 && tcgetpgrp(g_ttyFd) != g_pgrp;
+  sigset_t old;
+  if (background) BlockTtou(&old);
   WriteGiveBackString();
   if (!g_plain) {
     const EndMove& move = g_endMoves[g_endMoveIndex];
     WriteFully(g_outFd, move.bytes, move.size);
   }
-  if (!g_haveTermios) return;
-  // Ended from the background (a job sent on with bg, then killed): the
-  // settings found still go back, as only the program changed them.
-  if (tcgetpgrp(g_ttyFd) == g_pgrp) {
-    SetTermios(g_found);
-    return;
-  }
-  sigset_t old;
-  BlockTtou(&old);
   SetTermios(g_found);
-  sigprocmask(SIG_SETMASK, &old, nullptr);
+  if (background) sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 void ModesNoteContinued() {

@@ -6,8 +6,6 @@
 
 // Records what the terminal is like and sets raw mode on the key terminal.
 void ModesStart(int keyFd, int outFd);
-// True when the output takes no escape strings (not a terminal, or "dumb").
-bool ModesPlain();
 // Raw mode again (the foreground first, when a task took it).
 void ModesRaw();
 // The termios found, default colours, cursor visible, mouse off: for a task
