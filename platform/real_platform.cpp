@@ -28,6 +28,10 @@ constexpr int kPlainPollMaxMs = 999;
 
 RealPlatform* g_real = nullptr;
 
+// The terminal's owner hands the terminal over around each task.
+constexpr TaskHandOver kTerminalHandOver{&TerminalBeforeTask, &TerminalTaskStarted, &TerminalDuringTask,
+                                         &TerminalAfterTask, &TerminalIgnoredAtStart};
+
 struct TerminfoFacts {
   bool known = false;
   int colours = -1;
@@ -196,7 +200,7 @@ int RealPlatform::RunProgram(const std::string& path, const std::string& line) {
   // The task may draw anything and leave any colours in force.
   renderer_.Forget();
   TerminalSetEndMove(renderer_.EndMove());
-  int status = RunCommand(path, line);
+  int status = RunCommand(path, line, kTerminalHandOver);
   plainWriter_.TaskRan();
   if (mouseOn_) MouseReporting(true);
   return status;

@@ -24,6 +24,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// As the real platform runs a task: the terminal's owner around it.
+int RunCommand(const std::string& path, const std::string& line) {
+  static constexpr TaskHandOver kHandOver{&TerminalBeforeTask, &TerminalTaskStarted, &TerminalDuringTask,
+                                          &TerminalAfterTask, &TerminalIgnoredAtStart};
+  return ::RunCommand(path, line, kHandOver);
+}
+
 struct TempDir : testfiles::ScratchDir {
   TempDir() : ScratchDir("/tmp/tarnwick-run-XXXXXX") {}
 };

@@ -6,27 +6,25 @@
 
 #include <cerrno>
 
-#include "platform/terminal/terminal.h"
-
 extern char** environ;
 
 namespace {
 
-// Waits for the child; a stop from the shell meanwhile stops the program
-// with it.
-int WaitForChild(pid_t child) {
+// Waits for the child; the owner of the terminal looks at each signal that
+// cuts the wait short (a stop from the shell stops the program with it).
+int WaitForChild(pid_t child, void (*interrupted)()) {
   int status = -1;
   while (waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) return -1;
-    TerminalDuringTask();
+    interrupted();
   }
   return status;
 }
 
 }  // namespace
 
-int RunCommand(const std::string& path, const std::string& line) {
-  TerminalBeforeTask();
+int RunCommand(const std::string& path, const std::string& line, const TaskHandOver& handOver) {
+  handOver.before();
   // Everything the child needs is made before the fork.
   char dashC[] = "-c";
   char* argv[] = {const_cast<char*>(path.c_str()), dashC, const_cast<char*>(line.c_str()), nullptr};
@@ -43,7 +41,7 @@ int RunCommand(const std::string& path, const std::string& line) {
   sigset_t all, none, old;
   sigfillset(&all);
   sigemptyset(&none);
-  const bool termIgnored = TerminalIgnoredAtStart(SIGTERM);
+  const bool termIgnored = handOver.ignoredAtStart(SIGTERM);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigprocmask(SIG_BLOCK, &all, &old);
@@ -56,9 +54,9 @@ int RunCommand(const std::string& path, const std::string& line) {
     execve(path.c_str(), argv, env);
     _exit(127);  // a task that cannot start is not reported
   }
-  if (child > 0) TerminalTaskStarted(child);
+  if (child > 0) handOver.started(child);
   sigprocmask(SIG_SETMASK, &old, nullptr);
-  int status = child > 0 ? WaitForChild(child) : -1;
-  TerminalAfterTask();
+  int status = child > 0 ? WaitForChild(child, handOver.interrupted) : -1;
+  handOver.after();
   return status;
 }
