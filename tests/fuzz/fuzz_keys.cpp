@@ -16,8 +16,9 @@ void OneByteAtATime(std::string_view data) {
   for (size_t i = 0; i <= data.size(); ++i) {
     bool more = i < data.size();
     if (more) buffer += data[i];
+    const size_t before = buffer.size();
     for (size_t guard = 0;; ++guard) {
-      if (guard > buffer.size() + 2) __builtin_trap();
+      if (guard > before + 2) __builtin_trap();
       if (skip != Skip::None) {
         SkipResult s = SkipOn(buffer, skip, more);
         if (s.consumed > buffer.size()) __builtin_trap();
