@@ -12,18 +12,16 @@
 #include "platform/host/lock.h"
 #include "platform/platform.h"
 #include "platform/display/toolkit.h"
+#include "run/ask_menu_outcomes.h"
 #include "run/config_file.h"
 #include "run/config_io.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"
-#include "screens/ask_menu.h"
 #include "screens/presentation.h"
 
 namespace {
 
 const char kWaitingMessage[] = "Waiting for another TarnWick run to finish ...";
-constexpr int kQuietWaitMs = 500;
-constexpr int kLockStepMs = 100;
 
 }  // namespace
 
@@ -31,7 +29,7 @@ void TakeRunLock() {
   State.Lock = OpenRunLock(State.ConfigDev, State.ConfigIno);
   for (int waited = 0;; waited += kLockStepMs) {
     if (TryRunLock(State.Lock)) return;
-    if (waited >= kQuietWaitMs) break;
+    if (waited >= kLockQuietWaitMs) break;
     P().Wait(kLockStepMs);
   }
   SetTextColour(11);
@@ -91,14 +89,14 @@ void ReRunNotice() {
   WriteText("** TarnWick has been requested to re-run its task(s)! **");
   LineBreak();
   Flush();
-  P().Wait(2000);
+  P().Wait(kReRunNoticeWaitMs);
 }
 
 void UpdateDatestamp(int doneColour) {
   LineBreak();
   WriteText("Updating Configuration File (" + Cp437FromOutside(ConfigFullPath()) + ") datestamp . . .");
   Flush();
-  P().Wait(1800);
+  P().Wait(kStampUpdateWaitMs);
   // The date the run started with, the time of day of the update.
   DosTime now = P().TimeOfDay();
   now.Hundredths = 0;

@@ -16,6 +16,7 @@
 #include "platform/host/dos.h"
 #include "platform/display/screen.h"
 #include "tests/support/golden.h"
+#include "tests/support/screen_cells.h"
 #include "tests/support/temp_files.h"
 
 // Made the current directory for the test; the old one is current again at
@@ -61,11 +62,6 @@ inline int RowWith(const Screen& screen, const std::string& text) {
   for (int row = 1; row <= screen.rows; ++row)
     if (RowText(screen, row).find(text) != std::string::npos) return row;
   return 0;
-}
-
-inline std::string Trimmed(std::string row) {
-  while (!row.empty() && row.back() == ' ') row.pop_back();
-  return row;
 }
 
 #include <optional>

@@ -16,6 +16,7 @@
 #include "run/datestamp.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"
+#include "screens/presentation.h"
 #include "tests/config_files.h"
 #include "tests/support/golden.h"
 #include "tests/support/scripted_platform.h"
@@ -192,20 +193,20 @@ TEST_F(LockWait, MessageAfterHalfASecondIsWipedWhenTheLockIsGot) {
   int64_t shownAt = -1;
   platform.onWait = [&](TimedPlatform& p) {
     if (shownAt < 0 && RowWith(TheScreen(), kWaiting) == 10) {
-      shownAt = p.waitedMs - 100;  // the message stood before this step began
+      shownAt = p.waitedMs - kLockStepMs;  // the message stood before this step began
       EXPECT_EQ(TheScreen().At(1, 10).attr.fg, 11);
     }
     if (p.waitedMs >= 1500) ReleaseRunLock(&holder);
   };
   TakeRunLock();
-  EXPECT_EQ(shownAt, 500);
+  EXPECT_EQ(shownAt, kLockQuietWaitMs);
   const Screen& s = TheScreen();
   EXPECT_EQ(Trimmed(RowText(s, 10)), "");
   EXPECT_EQ(s.cursorCol, 1);
   EXPECT_EQ(s.cursorRow, 9);
   EXPECT_TRUE(s.cursorVisible);
-  // Tried every 100 ms, then wiped at 5 ms a character.
-  EXPECT_EQ(platform.waitedMs, 1500 + 46 * 5);
+  // Tried at every lock step, then wiped a wipe step a character.
+  EXPECT_EQ(platform.waitedMs, 1500 + 46 * kWipeStepMs);
   ReleaseRunLock();
 }
 

@@ -400,7 +400,7 @@ TEST(RunMessage, WordingByCourse) {
     RunMessage();
     EXPECT_EQ(Trimmed(RowText(TheScreen(), 18)), c.text);
     EXPECT_EQ(TheScreen().At(1, 18).attr.fg, 11);
-    EXPECT_EQ(run.platform.waitedMs, 2000);
+    EXPECT_EQ(run.platform.waitedMs, kRunMessageWaitMs);
     EXPECT_GT(run.platform.flushes, 0);
   }
 }
