@@ -178,7 +178,8 @@ double PasteAtMenu(const std::string& tw, const std::string& dir, const std::str
       }
     }
     if (writing && (p.revents & POLLOUT)) {
-      ssize_t n = write(master, keys.data() + sent, std::min<size_t>(keys.size() - sent, 512));
+      // 510: whole arrow keys a write, so no key is split across a wait.
+      ssize_t n = write(master, keys.data() + sent, std::min<size_t>(keys.size() - sent, 510));
       if (n > 0) sent += static_cast<size_t>(n);
     }
   }

@@ -118,9 +118,10 @@ TEST(MenuInput, ClicksOffTheTopicsAndTerminalRepliesChangeNothing) {
   junk += "\x1b[" + std::string(69, '2') + "m";    // 72 bytes
   std::string big = "\x1b[";
   while (big.size() < 4999) big += big.size() % 2 ? "3" : ";";
-  junk += big + "m";  // 5,000 bytes
+  junk += big + "m";  // 5,000 bytes, last: the terminal may take the rest of it late
+  s.Send(junk);
   // Then F1: the help of the topic still highlighted proves all of it read.
-  s.Send(junk + "\x1bOP");
+  s.Send("\x1bOP");
   ASSERT_TRUE(s.WaitForText("\u00ab Execute TarnWick Tasks \u00bb")) << s.ScreenText();
   // A click is no key for the help window: "3" closes it, and is no choice.
   s.Send(OldClick(30, 22) + "3");
