@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/dos.h"
+#include "platform/host/lock.h"
 #include "platform/display/screen.h"
 #include "tests/support/golden.h"
 #include "tests/support/screen_cells.h"
@@ -55,6 +56,18 @@ inline uint32_t StampOf(const std::string& path) {
 
 inline void SetStamp(const std::string& path, const DosDate& date, const DosTime& time) {
   testfiles::SetMtime(path, UnixFromFat(PackFat(date, time)));
+}
+
+// Whether another start could take the run lock of this file now: it opens
+// the file anew, as another start does, and tries the lock.
+inline bool RunLockFree(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  RunLock other = OpenRunLock(fd);
+  bool free = TryRunLock(&other) && other.missing.empty();
+  ReleaseRunLock(&other);
+  close(fd);
+  return free;
 }
 
 // The screen row holding this text (UTF-8), 0 when none does.

@@ -19,14 +19,7 @@ const DosDate kToday{1990, 2, 11, 0};
 const DosDate kYesterday{1990, 2, 10, 6};
 
 // Whether another start could take the lock of this file now.
-bool LockFree(const std::string& path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return false;
-  RunLock other = OpenRunLock(st.st_dev, st.st_ino);
-  bool free = TryRunLock(other);
-  ReleaseRunLock(&other);
-  return free;
-}
+bool LockFree(const std::string& path) { return RunLockFree(path); }
 
 // Looks at the lock at the moments that matter: the wait before the stamp
 // is set, each key read, each task started.

@@ -55,13 +55,7 @@ void ExpectCleanEnd(int code) {
 }
 
 // Nobody holds the lock of this file any more.
-void ExpectLockFree(const std::string& path) {
-  struct stat st {};
-  ASSERT_EQ(stat(path.c_str(), &st), 0);
-  RunLock other = OpenRunLock(st.st_dev, st.st_ino);
-  EXPECT_TRUE(TryRunLock(other));
-  ReleaseRunLock(&other);
-}
+void ExpectLockFree(const std::string& path) { EXPECT_TRUE(RunLockFree(path)); }
 
 std::string DateOf(uint32_t packed) {
   DosDate d;
