@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
   StartSection(o, files);
   TaskSection(o, files);
   TerminalSection(o, files);
+  KeyboardSection(o);
   if (!o.shortMode) {
     InstructionSection(o, files);
     BigInputSection(o);

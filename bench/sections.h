@@ -30,6 +30,7 @@ void TaskSection(const Options& o, const Files& f);
 void TerminalSection(const Options& o, const Files& f);
 void InstructionSection(const Options& o, const Files& f);
 void BigInputSection(const Options& o);
+void KeyboardSection(const Options& o);
 
 // Table helpers.
 void Row(const std::string& measure, const std::string& tw, const std::string& ref, const std::string& value,

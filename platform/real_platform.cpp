@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/terminal/escapes.h"
+#include "platform/host/child_process.h"
 #include "platform/host/dos.h"
 #include "platform/display/screen.h"
 #include "platform/terminal/terminal.h"
@@ -26,6 +27,10 @@ constexpr int kPlainPollMinMs = 50;
 constexpr int kPlainPollMaxMs = 999;
 
 RealPlatform* g_real = nullptr;
+
+// The terminal's owner hands the terminal over around each task.
+constexpr TaskHandOver kTerminalHandOver{&TerminalBeforeTask, &TerminalTaskStarted, &TerminalDuringTask,
+                                         &TerminalAfterTask, &TerminalIgnoredAtStart};
 
 struct TerminfoFacts {
   bool known = false;
@@ -71,9 +76,10 @@ void ExitHook() {
 
 int ColourCountFrom(const std::string& noColor, const std::string& colorTerm, bool termKnown, int terminfoColours) {
   if (!noColor.empty()) return 0;
+  // terminfo decides first: COLORTERM only raises a colour terminal.
+  if (termKnown && terminfoColours < 8) return 0;
   if (colorTerm == "truecolor" || colorTerm == "24bit") return kDirectColour;
   if (!termKnown) return 16;  // taken as an ANSI terminal
-  if (terminfoColours < 8) return 0;
   return terminfoColours;
 }
 
@@ -86,13 +92,15 @@ RealPlatform::RealPlatform(int keyFd, int outFd)
   keyboard_.SetKf1(facts.kf1);
   colours_ = plain_ ? 0 : ColourCountFrom(EnvValue("NO_COLOR"), EnvValue("COLORTERM"), facts.known, facts.colours);
   renderer_.SetMonochrome(colours_ == 0);
-  ReadTerminalSize();
   g_real = this;
   TerminalSetRedrawHook(&RedrawHook);
   TerminalSetExitHook(&ExitHook);
 }
 
+// At the start and after SIGWINCH only: the size stays what it was between.
 void RealPlatform::ReadTerminalSize() {
+  if (!TerminalTakeResize() && sizeRead_) return;
+  sizeRead_ = true;
   winsize ws{};
   if (!plain_ && ioctl(outFd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
     termCols_ = ws.ws_col;
@@ -120,11 +128,11 @@ DosTime RealPlatform::TimeOfDay() {
   return t;
 }
 
-// The disk figures are of the current directory as it is, by ".": no path
-// to look up first.
+// The disk figures are of the current directory by its path, read once (a
+// removed directory has none, and no figures).
 int64_t RealPlatform::FreeBytes() {
   int64_t freeBytes = -1;
-  DiskFigures(".", &freeBytes, &totalBytes_);
+  DiskFigures(CurrentDir(), &freeBytes, &totalBytes_);
   totalRead_ = true;
   return freeBytes;
 }
@@ -134,13 +142,13 @@ int64_t RealPlatform::FreeBytes() {
 int64_t RealPlatform::TotalBytes() {
   if (!totalRead_) {
     int64_t freeBytes = -1;
-    DiskFigures(".", &freeBytes, &totalBytes_);
+    DiskFigures(CurrentDir(), &freeBytes, &totalBytes_);
     totalRead_ = true;
   }
   return totalBytes_;
 }
 
-std::string RealPlatform::MountPoint() { return MountPointOf("."); }
+std::string RealPlatform::MountPoint() { return MountPointOf(CurrentDir()); }
 std::string RealPlatform::GetEnv(const std::string& name) { return EnvValue(name); }
 // The program never changes its directory, and a task cannot change it.
 std::string RealPlatform::CurrentDir() {
@@ -164,6 +172,7 @@ void RealPlatform::Flush(Screen& screen) {
   ReadTerminalSize();
   renderer_.SetTerminalSize(termCols_, termRows_);
   TerminalWrite(renderer_.Render(screen));
+  TerminalSetEndMove(renderer_.EndMove());
 }
 
 void RealPlatform::ScreenCheckpoint(Screen& screen) {
@@ -188,6 +197,9 @@ bool RealPlatform::KeyWaiting() { return keyboard_.KeyWaiting(); }
 KeyEvent RealPlatform::ReadKey() { return keyboard_.ReadKey(); }
 
 void RealPlatform::MouseReporting(bool on) {
+  // The release of the click that decided comes after it: taken while the
+  // mouse is still reported, it never reaches a task.
+  if (!on) keyboard_.TakeMouseRelease(kMouseReleaseWaitMs);
   keyboard_.SetMouseWanted(on);
   mouseOn_ = on;
   if (plain_) return;
@@ -202,9 +214,10 @@ int RealPlatform::RunProgram(const std::string& path, const std::string& line) {
   } else {
     Flush(screen);
   }
-  int status = RunCommand(path, line);
-  // The task may have drawn anything and left any colours in force.
+  // The task may draw anything and leave any colours in force.
   renderer_.Forget();
+  TerminalSetEndMove(renderer_.EndMove());
+  int status = RunCommand(path, line, kTerminalHandOver);
   plainWriter_.TaskRan();
   if (mouseOn_) MouseReporting(true);
   return status;
@@ -219,6 +232,7 @@ void RealPlatform::AtExit(Screen& screen) {
 
 void RealPlatform::Redraw(Screen& screen) {
   renderer_.Forget();
+  TerminalSetEndMove(renderer_.EndMove());
   if (!plain_ && mouseOn_) MouseReporting(true);
   if (!plain_ && !screen.foreign) Flush(screen);
 }

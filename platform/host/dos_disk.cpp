@@ -207,7 +207,7 @@ std::string MountFromInfo(const std::string& dir, uint64_t mountId, unsigned maj
 
 void DiskFigures(const std::string& dir, int64_t* freeBytes, int64_t* totalBytes) {
   struct statvfs fs {};
-  if (statvfs(dir.c_str(), &fs) != 0) {
+  if (dir.empty() || statvfs(dir.c_str(), &fs) != 0) {
     *freeBytes = -1;
     *totalBytes = -1;
     return;

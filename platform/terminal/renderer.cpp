@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/terminal/escapes.h"
-#include "platform/display/cp437.h"
+#include "platform/terminal/glyph_bytes.h"
 
 namespace {
 
@@ -14,75 +14,15 @@ constexpr int kGapToBridge = 4;
 // Moves this far to the left on the same row are sent as backspaces.
 constexpr int kBackspacesAtMost = 3;
 
-// A glyph that can never drive the terminal: a code point in the C0 or C1
-// control ranges (only a broken table could give one) shows as "?".
-char32_t SafeGlyph(uint8_t code) {
-  char32_t cp = Cp437ToUnicode(code);
-  if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return U'?';
-  return cp;
-}
-
-// Every code's glyph as UTF-8, made once: the screen is turned into bytes
-// cell by cell, so the encoding is looked up rather than worked out.
-struct GlyphBytes {
-  char bytes[4];
-  uint8_t size;
-  bool blank;
-};
-
-struct GlyphTable {
-  GlyphBytes code[256];
-};
-
-// Made on first use; a pointer test rather than a guarded static, since it
-// is asked for every cell.
-const GlyphTable* g_glyphs = nullptr;
-
-// UTF-8 by hand: the table is made at the first screen of every start.
-void Encode(char32_t cp, GlyphBytes* g) {
-  auto byte = [](char32_t v) { return static_cast<char>(v); };
-  if (cp < 0x80) {
-    g->bytes[0] = byte(cp);
-    g->size = 1;
-  } else if (cp < 0x800) {
-    g->bytes[0] = byte(0xC0 | (cp >> 6));
-    g->bytes[1] = byte(0x80 | (cp & 0x3F));
-    g->size = 2;
-  } else if (cp < 0x10000) {
-    g->bytes[0] = byte(0xE0 | (cp >> 12));
-    g->bytes[1] = byte(0x80 | ((cp >> 6) & 0x3F));
-    g->bytes[2] = byte(0x80 | (cp & 0x3F));
-    g->size = 3;
-  } else {
-    g->bytes[0] = byte(0xF0 | (cp >> 18));
-    g->bytes[1] = byte(0x80 | ((cp >> 12) & 0x3F));
-    g->bytes[2] = byte(0x80 | ((cp >> 6) & 0x3F));
-    g->bytes[3] = byte(0x80 | (cp & 0x3F));
-    g->size = 4;
-  }
-}
-
-const GlyphTable& MakeGlyphTable() {
-  static GlyphTable table;
-  for (int c = 0; c < 256; ++c) {
-    char32_t cp = SafeGlyph(static_cast<uint8_t>(c));
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;  // no character
-    GlyphBytes& g = table.code[c];
-    Encode(cp, &g);
-    g.blank = cp == U' ';
-  }
-  g_glyphs = &table;
-  return table;
-}
-
-inline const GlyphTable& Glyphs() { return g_glyphs != nullptr ? *g_glyphs : MakeGlyphTable(); }
-
-inline void AppendGlyph(std::string* out, uint8_t code) {
-  const GlyphBytes& g = Glyphs().code[code];
-  out->append(g.bytes, g.size);
-}
-
 void AppendNumber(std::string* out, int n) { out->append(std::to_string(n)); }
+
+void AppendCursorTo(std::string* out, int col, int row) {
+  out->append(esc::kCsi);
+  AppendNumber(out, row);
+  out->push_back(';');
+  AppendNumber(out, col);
+  out->push_back('H');
+}
 
 // The PC numbers its colours blue-green-red (1 blue, 4 red, 6 brown), the
 // terminal red-green-blue (SGR 31 red, 34 blue, 33 yellow).
@@ -144,6 +84,8 @@ void Renderer::SetTerminalSize(int cols, int rows) {
 }
 
 void Renderer::Forget() {
+  originUnsure_ = true;
+  foreignAtLineStart_ = false;
   shadowKnown_ = false;
   lookKnown_ = false;
   cursorKnown_ = false;
@@ -159,11 +101,7 @@ void Renderer::MoveTo(std::string* out, int col, int row) {
     curCol_ = col;
     return;
   }
-  out->append(esc::kCsi);
-  AppendNumber(out, row);
-  out->push_back(';');
-  AppendNumber(out, col);
-  out->push_back('H');
+  AppendCursorTo(out, col, row);
   cursorKnown_ = true;
   curCol_ = col;
   curRow_ = row;
@@ -190,7 +128,10 @@ void Renderer::SetLook(std::string* out, const CellLookSgr& look) {
 
 void Renderer::Repaint(std::string* out) {
   // Default colours first: the erase fills with the current background.
+  if (originUnsure_) out->append(esc::kOriginModeOff);
+  originUnsure_ = false;
   out->append(esc::kResetHomeErase);
+  lastDrawnRow_ = 0;
   lookKnown_ = true;
   look_ = CellLookSgr{};
   cursorKnown_ = true;
@@ -205,6 +146,7 @@ void Renderer::DrawCell(std::string* out, const Screen& screen, int col, int row
   MoveTo(out, col, row);
   SetLook(out, LookOf(cell.attr, mono));
   AppendGlyph(out, cell.ch);
+  if (!(cell == Cell{}) && row > lastDrawnRow_) lastDrawnRow_ = row;
   shadow_[static_cast<size_t>((row - 1) * kColumns + (col - 1))] = cell;
   if (col >= termCols_) {
     // Deferred wrap (or none): the place is not to be relied on, and no
@@ -223,6 +165,8 @@ std::string Renderer::RenderForeign(Screen& screen, bool mono) {
     out.append(FullSgr(LookOf(seg.attr, mono)));
     for (char c : seg.text) {
       auto code = static_cast<uint8_t>(c);
+      // CR then LF: column 1 of a row below the text.
+      foreignAtLineStart_ = code == 10 ? foreignAtLineStart_ : code == 13;
       switch (code) {
         case 7:
         case 8:
@@ -249,7 +193,19 @@ std::string Renderer::RenderForeign(Screen& screen, bool mono) {
   return out;
 }
 
+std::string Renderer::EndMove() const {
+  if (!wroteAny_) return "";
+  if (!shadowKnown_) return foreignAtLineStart_ ? "" : "\r\n";
+  if (cursorKnown_ && curRow_ > lastDrawnRow_) return curCol_ == 1 ? "" : "\r";
+  int row = std::min(lastDrawnRow_ + 1, termRows_);
+  std::string out;
+  AppendCursorTo(&out, 1, row);
+  if (lastDrawnRow_ >= termRows_) out.append("\r\n");  // the bottom row: one line up
+  return out;
+}
+
 std::string Renderer::Render(Screen& screen) {
+  wroteAny_ = true;
   bool mono = forceMono_ || MonochromeMode(screen);
   if (screen.foreign) return RenderForeign(screen, mono);
 
@@ -293,88 +249,4 @@ std::string Renderer::Render(Screen& screen) {
     visible_ = screen.cursorVisible;
   }
   return out;
-}
-
-namespace {
-
-// The screen's text in two passes: the rows' lengths first, so the text is
-// made in memory of its own size (a start writes one screen of it).
-std::string TextOf(const Screen& screen, size_t room) {
-  const GlyphBytes* glyph = Glyphs().code;
-  std::vector<uint8_t> lastCol(static_cast<size_t>(screen.rows));
-  size_t size = 0, keep = 0;  // keep: the size up to the last row that is not empty
-  int keepRows = 0;
-  for (int row = 1; row <= screen.rows; ++row) {
-    const Cell* cells = &screen.At(1, row);
-    int last = kColumns;
-    while (last >= 1 && glyph[cells[last - 1].ch].blank) --last;
-    lastCol[static_cast<size_t>(row - 1)] = static_cast<uint8_t>(last);
-    for (int col = 0; col < last; ++col) size += glyph[cells[col].ch].size;
-    size += 1;
-    if (last > 0) {
-      keep = size;
-      keepRows = row;
-    }
-  }
-  std::string text;
-  if (keep == 0) return text;
-  // Each glyph is copied whole: the slack takes the bytes past the last one.
-  text.resize(keep + sizeof(GlyphBytes::bytes) + room);
-  char* out = text.data();
-  for (int row = 1; row <= keepRows; ++row) {
-    const Cell* cells = &screen.At(1, row);
-    for (int col = 0; col < lastCol[static_cast<size_t>(row - 1)]; ++col) {
-      const GlyphBytes& g = glyph[cells[col].ch];
-      std::memcpy(out, g.bytes, sizeof g.bytes);
-      out += g.size;
-    }
-    *out++ = '\n';
-  }
-  text.resize(keep);
-  return text;
-}
-
-}  // namespace
-
-std::string ScreenAsText(const Screen& screen) { return TextOf(screen, 0); }
-
-std::string PlainTextWriter::TakeForeign(Screen& screen) {
-  std::string out;
-  for (const ForeignSegment& seg : screen.foreignOut) {
-    for (char c : seg.text) {
-      auto code = static_cast<uint8_t>(c);
-      if (code == 10) {
-        out.push_back('\n');
-      } else if (code == 7 || code == 8 || code == 13) {
-        // No control codes in plain text; a line break is its LF.
-      } else {
-        AppendGlyph(&out, code);
-      }
-    }
-  }
-  screen.foreignOut.clear();
-  screen.pendingBells = 0;
-  return out;
-}
-
-std::string PlainTextWriter::Checkpoint(Screen& screen) {
-  screen.pendingBells = 0;
-  if (screen.foreign) return TakeForeign(screen);
-  // The text is made of the codes alone: the same codes, the same text.
-  if (SameCodes(screen)) return "";
-  std::string text = TextOf(screen, 1);
-  if (text.empty()) return "";
-  lastCodes_.resize(screen.cells.size());
-  for (size_t i = 0; i < screen.cells.size(); ++i) lastCodes_[i] = static_cast<char>(screen.cells[i].ch);
-  if (text == last_) return "";
-  last_ = text;
-  text.push_back('\n');  // into the room kept for it
-  return text;
-}
-
-bool PlainTextWriter::SameCodes(const Screen& screen) const {
-  if (lastCodes_.empty() || lastCodes_.size() != screen.cells.size()) return false;
-  for (size_t i = 0; i < lastCodes_.size(); ++i)
-    if (lastCodes_[i] != static_cast<char>(screen.cells[i].ch)) return false;
-  return true;
 }

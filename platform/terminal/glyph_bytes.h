@@ -1,0 +1,29 @@
+// Every code's glyph as UTF-8, for the renderer and the plain-text writer:
+// the screen is turned into bytes cell by cell, so the encoding is looked up
+// rather than worked out. A glyph that could drive the terminal (a code
+// point in the C0 or C1 control ranges) shows as "?".
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct GlyphBytes {
+  char bytes[4];
+  uint8_t size;
+  bool blank;  // shows as a blank (codes 0 and 32)
+};
+
+struct GlyphTable {
+  GlyphBytes code[256];
+};
+
+// Made on first use; a pointer test rather than a guarded static, since it
+// is asked for every cell.
+extern const GlyphTable* g_glyphs;
+const GlyphTable& MakeGlyphTable();
+
+inline const GlyphTable& Glyphs() { return g_glyphs != nullptr ? *g_glyphs : MakeGlyphTable(); }
+
+inline void AppendGlyph(std::string* out, uint8_t code) {
+  const GlyphBytes& g = Glyphs().code[code];
+  out->append(g.bytes, g.size);
+}
