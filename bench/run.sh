@@ -10,6 +10,8 @@ mkdir -p "$out"
 cmake -S "$here" -B "$out/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF -DTARNWICK_BENCH=ON >/dev/null
 ninja -C "$out/build" tarnwick tarnwick_bench >/dev/null
 work=$(mktemp -d)
+# The runs measured keep their record, as a user's do, but not in the home.
+export TARNWICK_LOG="$work/tarnwick.log"
 trap 'rm -rf "$work"' EXIT
 echo "TarnWick benchmark, $(date -u '+%Y-%m-%d'), $(uname -srm), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
 echo "command: bench/run.sh $*"

@@ -14,6 +14,7 @@
 #include "platform/display/toolkit.h"
 #include "run/config_file.h"
 #include "run/config_io.h"
+#include "run/run_record.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"
 #include "screens/ask_menu.h"
@@ -103,7 +104,12 @@ void UpdateDatestamp(int doneColour) {
   DosTime now = P().TimeOfDay();
   now.Hundredths = 0;
   std::string reason;
-  bool set = P().SetFileStamp(State.ConfigFile, PackFat(State.Today, now), &reason);
+  uint32_t packed = PackFat(State.Today, now);
+  bool set = P().SetFileStamp(State.ConfigFile, packed, &reason);
+  if (set)
+    RecordStampSet(packed);
+  else
+    RecordStampFailed(reason);
   // Written or not, the run has decided about the stamp.
   ReleaseRunLock();
   SetTextColour(doneColour);

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "platform/display/toolkit.h"
 #include "run/config_file.h"
+#include "run/run_record.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"
 
@@ -130,7 +131,8 @@ void RunTask() {
   // What the console shows so far must be on the terminal before the task
   // writes to it.
   Flush();
-  P().RunProgram(CommandProcessorPath(P().GetEnv("COMSPEC")), State.ConfigLine);
+  RecordTaskStarted();
+  RecordTaskEnded(P().RunProgram(CommandProcessorPath(P().GetEnv("COMSPEC")), State.ConfigLine));
   // The terminal's contents and cursor are the task's now.
   MarkScreenForeign();
   RestoreAttribute();

@@ -8,6 +8,7 @@
 #include "platform/display/toolkit.h"
 #include "run/config_file.h"
 #include "run/datestamp.h"
+#include "run/run_record.h"
 #include "run/run_state.h"
 #include "screens/presentation.h"
 
@@ -88,6 +89,7 @@ void AskMenu() {
   SetUpAskMenu();
   State.MenuChoice = 1;
   ShowMenu(AskMenuRecord, true, State.MenuChoice, State.MenuEscaped);
+  RecordMenu();
   if (State.MenuEscaped != 0) AbortOutcome();
   switch (State.MenuChoice) {
     case 1:
