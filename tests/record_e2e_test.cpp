@@ -74,6 +74,16 @@ std::string FailedTasksByReadme(const std::string& log) {
     if (at != std::string::npos && line.find("tarnwick.log") != std::string::npos) command = line.substr(at);
   }
   EXPECT_FALSE(command.empty()) << "no awk line in the README";
+  // The manual page gives the same line.
+  std::string page;
+  FILE* man = popen(("MANWIDTH=400 man -l " + std::string(TARNWICK_SOURCE_DIR) + "/docs/tarnwick.1 2>/dev/null").c_str(), "r");
+  if (man) {
+    char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, man)) > 0) page.append(chunk, got);
+    pclose(man);
+  }
+  EXPECT_NE(page.find(command), std::string::npos) << "the manual page's awk line differs from the README's";
   const std::string place = "~/.local/state/tarnwick/tarnwick.log";
   size_t at = command.find(place);
   if (at == std::string::npos) return "";
