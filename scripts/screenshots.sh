@@ -22,9 +22,9 @@ need=""
 command -v Xvfb >/dev/null 2>&1 || need="$need xvfb"
 command -v xterm >/dev/null 2>&1 || need="$need xterm"
 command -v xwd >/dev/null 2>&1 || need="$need x11-apps"
-command -v xwininfo >/dev/null 2>&1 || need="$need x11-utils"
 command -v convert >/dev/null 2>&1 || need="$need imagemagick"
-[ -d /usr/share/fonts/X11/misc ] && ls /usr/share/fonts/X11/misc/9x18-ISO8859-1.pcf.gz >/dev/null 2>&1 || need="$need xfonts-base"
+# The 9x18 bitmap font with all of Unicode's box and block characters.
+[ -f /usr/share/fonts/X11/misc/9x18.pcf.gz ] && [ -f /usr/share/fonts/X11/misc/9x18B.pcf.gz ] || need="$need xfonts-base"
 if [ -n "$need" ]; then
   echo "Installing:$need" >&2
   SUDO=""

@@ -199,9 +199,11 @@ TEST(RecordEndToEnd, AbortAndARefusedFileLeaveTheirLines) {
                           "\tNot trusted: writable by group or others (chmod go-w " + cfg + ")");
 }
 
-// What the run shows, with the clock and the elapsed times masked.
+// What the run shows, with the clock, the dates and the elapsed times
+// masked: two runs a moment apart may cross a minute or midnight.
 std::string Masked(const std::string& screens) {
   std::string out = std::regex_replace(screens, std::regex("[0-9]{1,2}:[0-9]{2} [ap]m"), "CLOCK");
+  out = std::regex_replace(out, std::regex("(Sun|Mon|Tue|Wed|Thu|Fri|Sat) [0-9]{2}-[0-9]{2}-[0-9]{4}"), "TODAY");
   return std::regex_replace(out, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{2}"), "ELAPSED");
 }
 
