@@ -1,6 +1,18 @@
+// platform/: the seam (Platform, below; made real in real_platform.h) over three rooms:
+// host/ (the DOS services), terminal/ (the terminal's bytes), display/ (the screen, its kit).
+// May include: terminal/keys.h (the keys ReadKey gives). The rooms may include this header.
+//
 // The seam between the program and the host: every fact of the system, the
 // clock, the keyboard, the terminal and the child processes goes through it,
 // so whole runs can be scripted in tests. The file system stays real.
+//
+// Two routes to the file services, on purpose. Through the seam go what the
+// tests script: the clock, the keyboard, the terminal, the child processes and
+// the configuration file's stamp (its failures are scripted: a file system
+// that refuses the new time). Everything else of the file system is reached
+// through host/'s free functions on real files, in tests too: the search
+// (dos.h), the file's open, facts, reads and close (files.h, trusted_path.h),
+// the run lock (lock.h). Scripting those would test a stand-in of the file system instead.
 #pragma once
 #include <cstdint>
 #include <string>

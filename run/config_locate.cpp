@@ -22,7 +22,7 @@ void SearchMessage(const std::string& text) {
   LineBreak();
   WriteText(text);
   Flush();
-  P().Wait(1000);
+  P().Wait(kSearchMessageWaitMs);
 }
 
 // The first spelling of the default name that names a file (not a

@@ -1,10 +1,12 @@
 // Opening the configuration file: its lines are run as the user's commands,
-// so a file anyone else could have written is refused before it is read.
+// so a file anyone else could have written, or one reached through a folder
+// anyone else could have changed, is refused before it is read.
 #include <string>
 
 #include "platform/display/cp437.h"
 #include "platform/host/dos.h"
 #include "platform/host/files.h"
+#include "platform/host/trusted_path.h"
 #include "platform/platform.h"
 #include "run/config_file.h"
 #include "run/config_io.h"
@@ -38,9 +40,10 @@ std::string ConfigFullPath() { return ExpandFileSpec(State.ConfigPath, P().Curre
 
 void OpenConfigFile() {
   // O_NONBLOCK: a FIFO or a device named as the file never blocks the open.
-  std::string reason;
-  int fd = OpenForReading(State.ConfigPath, &reason);
+  std::string reason, folder;
+  int fd = OpenByTrustedPath(State.ConfigPath, &reason, &folder);
   if (State.UserConfigGiven) WipeLine(kUserSearchLength);
+  if (!folder.empty()) ErrorExit(2, CannotOpenLine(), "  Not trusted: " + Cp437FromOutside(folder));
   if (fd < 0) ErrorExit(2, CannotOpenLine(), "");
 
   FileFacts facts;

@@ -12,29 +12,29 @@
 #include "platform/host/lock.h"
 #include "platform/platform.h"
 #include "platform/display/toolkit.h"
+#include "run/ask_menu_outcomes.h"
 #include "run/config_file.h"
 #include "run/config_io.h"
 #include "run/run_record.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"
-#include "screens/ask_menu.h"
 #include "screens/presentation.h"
 
 namespace {
 
 const char kWaitingMessage[] = "Waiting for another TarnWick run to finish ...";
-constexpr int kQuietWaitMs = 500;
-constexpr int kLockStepMs = 100;
+const char kClockOutOfRange[] = "the clock is outside 1980-2107";
 
-}  // namespace
-
-void TakeRunLock() {
-  State.Lock = OpenRunLock(State.ConfigDev, State.ConfigIno);
+// Tried every 100 ms for half a second before the start says it waits.
+bool LockGotQuietly() {
   for (int waited = 0;; waited += kLockStepMs) {
-    if (TryRunLock(State.Lock)) return;
-    if (waited >= kQuietWaitMs) break;
+    if (TryRunLock(&State.Lock)) return true;
+    if (waited >= kLockQuietWaitMs) return false;
     P().Wait(kLockStepMs);
   }
+}
+
+void WaitForRunLock() {
   SetTextColour(11);
   LineBreak();
   WriteText(kWaitingMessage);
@@ -47,17 +47,35 @@ void TakeRunLock() {
       if (key == kKeyEscape) AbortOutcome();
       if (key == kKeyEndOfInput) inputEnded = true;
     }
-    if (TryRunLock(State.Lock)) break;
+    if (TryRunLock(&State.Lock)) break;
     P().Wait(kLockStepMs);
   }
   WipeLine(static_cast<int>(sizeof kWaitingMessage - 1));
+}
+
+}  // namespace
+
+void TakeRunLock() {
+  State.Lock = OpenRunLock(State.ConfigFile);
+  if (!LockGotQuietly()) WaitForRunLock();
+  // No lock at all is never silent: one line on the free row above the date
+  // line, and the run goes on.
+  if (!State.Lock.missing.empty()) {
+    SetTextColour(15);
+    WriteText("  No run lock: " + Cp437FromOutside(State.Lock.missing));
+    Flush();
+  }
 }
 
 void ReleaseRunLock() { ReleaseRunLock(&State.Lock); }
 
 void ReadDatestamp() {
   DosDate date;
-  UnpackFat(P().GetFileStamp(State.ConfigFile), &date, nullptr);
+  uint32_t packed = P().GetFileStamp(State.ConfigFile);
+  // A time outside the years a stamp can hold (a board without a real-time
+  // clock boots in 1970) reads as 0, and must not mark the day for ever.
+  State.StampUnknown = packed == 0;
+  UnpackFat(packed, &date, nullptr);
   State.StampDate = date;
   State.StampYearText = TwoDigits(date.Year);
   State.StampMonthText = TwoDigits(date.Month);
@@ -65,6 +83,7 @@ void ReadDatestamp() {
 }
 
 bool TasksDue() {
+  if (State.StampUnknown) return true;
   const DosDate& t = State.Today;
   const DosDate& s = State.StampDate;
   if (t.Year != s.Year) return t.Year > s.Year;
@@ -92,20 +111,21 @@ void ReRunNotice() {
   WriteText("** TarnWick has been requested to re-run its task(s)! **");
   LineBreak();
   Flush();
-  P().Wait(2000);
+  P().Wait(kReRunNoticeWaitMs);
 }
 
 void UpdateDatestamp(int doneColour) {
   LineBreak();
   WriteText("Updating Configuration File (" + Cp437FromOutside(ConfigFullPath()) + ") datestamp . . .");
   Flush();
-  P().Wait(1800);
+  P().Wait(kStampUpdateWaitMs);
   // The date the run started with, the time of day of the update.
   DosTime now = P().TimeOfDay();
   now.Hundredths = 0;
-  std::string reason;
+  std::string reason = kClockOutOfRange;
+  // Today packs to 0 where the clock is outside the years a stamp can hold.
   uint32_t packed = PackFat(State.Today, now);
-  bool set = P().SetFileStamp(State.ConfigFile, packed, &reason);
+  bool set = packed != 0 && P().SetFileStamp(State.ConfigFile, packed, &reason);
   if (set)
     RecordStampSet(packed);
   else

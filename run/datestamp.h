@@ -1,11 +1,19 @@
 // The datestamp: the day's mark in the configuration file's own time stamp.
 #pragma once
 
+// Taking the lock is tried every lock step; the waiting message comes only
+// when it is still not had after the quiet wait.
+constexpr int kLockStepMs = 100;
+constexpr int kLockQuietWaitMs = 500;
 void TakeRunLock();     // before the stamp is read; may wait, Escape aborts
 void ReleaseRunLock();  // the run has written the stamp or decided not to
 void ReadDatestamp();
 bool TasksDue();
 void DateLines();
 [[noreturn]] void AlreadyRunBanner();
+// The re-run notice stands this long before the run goes on.
+constexpr int kReRunNoticeWaitMs = 2000;
 void ReRunNotice();
+// The progress line stands this long before the stamp is set.
+constexpr int kStampUpdateWaitMs = 1800;
 void UpdateDatestamp(int doneColour);

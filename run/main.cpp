@@ -38,8 +38,8 @@ RealPlatform* g_real = nullptr;
 }
 
 // A standard stream started closed would be taken by the first file the
-// program opens (the configuration file read as keys, screens written into
-// the lock file): each one closed is opened on /dev/null first.
+// program opens (the configuration file read as keys, or screens written
+// into it): each one closed is opened on /dev/null first.
 void OpenClosedStandardStreams() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1) continue;

@@ -10,13 +10,13 @@
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"
 #include "platform/display/video.h"
+#include "run/ask_menu_outcomes.h"
 #include "run/command_line.h"
 #include "run/config_file.h"
 #include "run/datestamp.h"
 #include "run/run_record.h"
 #include "run/run_state.h"
 #include "run/task_runner.h"
-#include "screens/ask_menu.h"
 #include "screens/startup_screen.h"
 #include "stopwatch/stopwatch.h"
 
@@ -70,7 +70,7 @@ void Phases(const std::vector<std::string>& params) {
   StartUpSteps();
   StartupScreen();
   ReadCommandLine(params);
-  DiskLineOrStamp();
+  DiskLineOrStamp(HasSwitch("/D"));
   LocateConfigFile();
   OpenConfigFile();
   // The stamp is read only under the lock, so a start that had to wait sees
@@ -170,5 +170,5 @@ void RunMessage() {
   else
     WriteText("Executing TarnWick Tasks (Datestamp updated) ...");
   Flush();
-  P().Wait(2000);
+  P().Wait(kRunMessageWaitMs);
 }

@@ -1,3 +1,7 @@
+// run/: the run logic: the run sequence (here), the command line, the configuration file, the
+// datestamp, the ask menu's outcomes, the task runner, and the run state they hand over.
+// May include: screens/, stopwatch/, platform/. Of run/, the screens see only run_state.h.
+//
 // The run sequence: the phases of one start, in their fixed order.
 #pragma once
 #include <string>
@@ -16,5 +20,6 @@ void FinishRun(int code);
 [[noreturn]] void FatalError(const std::string& reason);
 // A number below 10 with a leading "0", as the dates are shown.
 std::string TwoDigits(int n);
-// The run message before the task runner.
+// The run message before the task runner, which stands this long.
+constexpr int kRunMessageWaitMs = 2000;
 void RunMessage();

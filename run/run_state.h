@@ -38,10 +38,11 @@ struct RunState {
   bool AskFlag = false;
   bool AllPauseFlag = false;
   bool AllNoClearFlag = false;
-  RunLock Lock;
+  RunLock Lock;  // on the open file itself, taken before the stamp is read
 
   // Datestamp.
   DosDate StampDate;
+  bool StampUnknown = false;  // read as 0: the day is due whatever today is
   std::string StampYearText, StampMonthText, StampDayText;
   bool StampUpdateFailed = false;
 

@@ -40,7 +40,7 @@ void RunningTaskBox() {
   WriteText("Running Task #" + std::to_string(State.TaskNumber));
   RestoreAttribute();
   Flush();
-  P().Wait(2000);
+  P().Wait(kRunningTaskBoxWaitMs);
   ShowCursor();
   ClearScreen();
 }

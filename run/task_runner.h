@@ -9,6 +9,8 @@ LineKind ClassifyLine(const std::string& upper);
 [[noreturn]] void RunTasks();
 bool CommandProcessorCheck();
 void RunTask();
+// The running-task box stands this long before its task starts.
+constexpr int kRunningTaskBoxWaitMs = 2000;
 void RunningTaskBox();
 void PausePrompt();
 [[noreturn]] void RunSummary();

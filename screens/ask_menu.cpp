@@ -1,15 +1,10 @@
+// The ask menu's record and its help windows.
 #include "screens/ask_menu.h"
 
 #include <string>
 
-#include "platform/display/console.h"
-#include "platform/terminal/keys.h"
-#include "platform/platform.h"
 #include "platform/display/toolkit.h"
-#include "run/config_file.h"
-#include "run/datestamp.h"
-#include "run/run_record.h"
-#include "run/run_state.h"
+#include "platform/terminal/keys.h"
 #include "screens/presentation.h"
 
 MenuRecord AskMenuRecord;
@@ -36,32 +31,7 @@ const HelpText kHelp[4] = {
       "not be updated."}},
 };
 
-const char* const kNotDoneLine = "    TarnWick tasks not executed by request.   ";
-const char* const kNotUpdatedLine = " Datestamp Not Updated!  TarnWick v3.14 done! ";
-
-
-[[noreturn]] void QuitAndUpdateOutcome() {
-  ShowCursor();
-  UpdateDatestamp(29);
-  CloseConfigFile();  // the close makes the new stamp stick
-  LineBreak();
-  // A stamp that could not be set must not be reported as updated.
-  if (State.StampUpdateFailed)
-    ShowBanner(48, kNotDoneLine, kNotUpdatedLine);
-  else
-    ShowBanner(44, " TarnWick tasks not executed by request.  ", " Datestamp Updated!  TarnWick v3.14 done! ");
-  EndProgram(0);
-}
-
 }  // namespace
-
-void AbortOutcome() {
-  CloseConfigFile();  // the datestamp is not touched
-  LineBreak();
-  ShowBanner(48, kNotDoneLine, kNotUpdatedLine);
-  ShowCursor();
-  EndProgram(0);
-}
 
 void SetUpAskMenu() {
   AskMenuRecord = InitialMenuRecord();
@@ -84,21 +54,9 @@ void AskMenuHelp(int key, int topic, int&) {
   HelpWindow(h.title, h.lines[0], h.lines[1], h.lines[2]);
 }
 
-void AskMenu() {
+void ShowAskMenu(int& choice, int& escaped) {
   HideCursor();
   SetUpAskMenu();
-  State.MenuChoice = 1;
-  ShowMenu(AskMenuRecord, true, State.MenuChoice, State.MenuEscaped);
-  RecordMenu();
-  if (State.MenuEscaped != 0) AbortOutcome();
-  switch (State.MenuChoice) {
-    case 1:
-    case 2:
-      ShowCursor();
-      return;
-    case 3:
-      QuitAndUpdateOutcome();
-    default:
-      AbortOutcome();
-  }
+  choice = 1;
+  ShowMenu(AskMenuRecord, true, choice, escaped);
 }

@@ -1,10 +1,13 @@
-// The ask menu before a due run.
+// The ask menu before a due run: its record, its help windows, and the menu
+// shown until the user answers. What each answer does is the run logic's
+// (run/ask_menu_outcomes.h).
 #pragma once
 #include "platform/display/menu.h"
 
 extern MenuRecord AskMenuRecord;
-void AskMenu();
 void SetUpAskMenu();
 void AskMenuHelp(int key, int topic, int& code);
-// Abort (and Escape): nothing run, the stamp untouched, the 48-wide banner, exit 0.
-[[noreturn]] void AbortOutcome();
+// The cursor hidden, the record set up, the menu shown in a pop-up window
+// with topic 1 highlighted and removed again; choice and escaped as ShowMenu
+// gives them back.
+void ShowAskMenu(int& choice, int& escaped);

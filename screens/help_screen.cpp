@@ -7,7 +7,6 @@
 #include "platform/display/console.h"
 #include "platform/platform.h"
 #include "platform/display/toolkit.h"
-#include "run/run_record.h"
 #include "screens/presentation.h"
 
 namespace {
@@ -58,13 +57,11 @@ void HelpScreen() {
 }
 
 void RefusalScreen() {
-  const char* const kRefused = " Invalid command line parameter(s)!  Type tarnwick /H for brief help";
-  RecordErrorExit(1, kRefused, "");
   ShowClockStamp(37, 7);
   MoveCursor(1, 10);
   SetTextColour(13);
   WriteChar(254);
-  WriteText(kRefused);
+  WriteText(" Invalid command line parameter(s)!  Type tarnwick /H for brief help");
   LineBreak();
   WriteText("  or see the documentation for detailed instructions (recommended).");
   LineBreak();

@@ -69,7 +69,7 @@ void WipeLine(int count) {
     Flush();
     WriteChar(8);
     Flush();
-    P().Wait(5);
+    P().Wait(kWipeStepMs);
   }
   // Whatever row the message was on, later output starts at (1, 9).
   HideCursor();
@@ -88,7 +88,7 @@ void HelpWindow(const std::string& title, const std::string& line1, const std::s
   WriteAt(22, 21, kFg, kBg, line3);
   WriteBetween(20, 60, 24, kFg, kBg, "\xB5 Press Any Key ... \xC6");
   // The key that ends the wait is read here, so the menu below never sees it.
-  WaitForKey(30000);
+  WaitForKey(kHelpWindowWaitMs);
   CloseWindow();
   Flush();
 }

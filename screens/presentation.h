@@ -1,3 +1,7 @@
+// screens/: what the user sees: the shared screen routines (here), the start-up screen, the
+// help and refusal screens, the ask menu's record and help. Acts on nothing but the screen.
+// May include: platform/, and of run/ only the shared run state (run/run_state.h).
+//
 // The program's shared screen routines.
 #pragma once
 #include <string>
@@ -5,7 +9,11 @@
 std::string TimeOfDayText();
 void ShowClockStamp(int col, int row);
 void ShowBanner(int width, const std::string& line1, const std::string& line2);
+// A wiped message goes one character each this many ms.
+constexpr int kWipeStepMs = 5;
 void WipeLine(int count);
+// A help window closes by itself after this long without a key.
+constexpr int kHelpWindowWaitMs = 30000;
 void HelpWindow(const std::string& title, const std::string& line1, const std::string& line2,
                 const std::string& line3);
 // The window-mode rule: exploding unless "/W".

@@ -10,7 +10,6 @@
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"
 #include "platform/display/video.h"
-#include "run/command_line.h"
 #include "run/run_state.h"
 #include "screens/presentation.h"
 
@@ -87,8 +86,8 @@ void StartupScreen() {
   RestoreAttribute();
 }
 
-void DiskLineOrStamp() {
-  if (HasSwitch("/D")) {
+void DiskLineOrStamp(bool noDiskLine) {
+  if (noDiskLine) {
     // No disk figures are asked for at all: no drive access, no delay.
     ShowClockStamp(37, 7);
     MoveCursor(1, 9);

@@ -3,6 +3,8 @@
 #include <string>
 
 void StartupScreen();     // phase 2
-void DiskLineOrStamp();   // phase 4
+// Phase 4: with noDiskLine ("/D" given) only the clock stamp, in the title
+// box's bottom border; otherwise the disk line there and the stamp below it.
+void DiskLineOrStamp(bool noDiskLine);
 std::string GroupThousands(const std::string& digits);
 std::string AdapterName(int adapterClass);

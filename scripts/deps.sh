@@ -13,6 +13,8 @@ if [ "${1:-}" = "--tests" ]; then
   command -v tmux >/dev/null 2>&1 || need="$need tmux"
   command -v man >/dev/null 2>&1 || need="$need man-db"
   command -v faketime >/dev/null 2>&1 || need="$need faketime"
+  # The owner and group cases run the program as a test user through setpriv.
+  [ -x /usr/bin/setpriv ] || need="$need util-linux"
   command -v clang++ >/dev/null 2>&1 || need="$need clang"
   # libFuzzer's runtime comes apart from the compiler.
   if command -v clang++ >/dev/null 2>&1; then

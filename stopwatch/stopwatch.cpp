@@ -23,33 +23,21 @@ void ReadNow(ClockDate* date, ClockTime* time) {
   *time = ClockTimeFrom(P().TimeOfDay());
 }
 
-// Borrowing from the stop time and date, as a cascade upwards.
-void BorrowHour(ClockTime& t, ClockDate& d) {
-  if (t.Hour > 0) {
-    t.Hour--;
+// Borrowing from the stop time and date, as a cascade upwards: a field at 0
+// becomes its top value and borrows from the next larger unit.
+template <typename Next>
+void Borrow(uint16_t& field, uint16_t top, Next next) {
+  if (field > 0) {
+    field--;
   } else {
-    t.Hour = 23;
-    PrevDay(d);
+    field = top;
+    next();
   }
 }
 
-void BorrowMinute(ClockTime& t, ClockDate& d) {
-  if (t.Minute > 0) {
-    t.Minute--;
-  } else {
-    t.Minute = 59;
-    BorrowHour(t, d);
-  }
-}
-
-void BorrowSecond(ClockTime& t, ClockDate& d) {
-  if (t.Second > 0) {
-    t.Second--;
-  } else {
-    t.Second = 59;
-    BorrowMinute(t, d);
-  }
-}
+void BorrowHour(ClockTime& t, ClockDate& d) { Borrow(t.Hour, 23, [&] { PrevDay(d); }); }
+void BorrowMinute(ClockTime& t, ClockDate& d) { Borrow(t.Minute, 59, [&] { BorrowHour(t, d); }); }
+void BorrowSecond(ClockTime& t, ClockDate& d) { Borrow(t.Second, 59, [&] { BorrowMinute(t, d); }); }
 
 }  // namespace
 
@@ -156,6 +144,21 @@ void PrevDay(ClockDate& d) {
   d.DayOfWeek = d.DayOfWeek == 0 ? 6 : static_cast<uint16_t>(d.DayOfWeek - 1);
 }
 
+namespace {
+
+// One field of stop - start: while the stop's field is below the start's,
+// one of the next larger unit is borrowed (which may borrow further up).
+template <typename Borrow>
+uint16_t FieldDifference(uint16_t& stop, uint16_t start, int unit, Borrow borrow) {
+  while (stop < start) {
+    stop = static_cast<uint16_t>(stop + unit);
+    borrow();
+  }
+  return static_cast<uint16_t>(stop - start);
+}
+
+}  // namespace
+
 Duration ElapsedBetween(ClockDate startDate, ClockTime startTime, ClockDate stopDate, ClockTime stopTime) {
   Duration r;
   // A stop that reads an earlier moment than the start means the date did
@@ -164,26 +167,11 @@ Duration ElapsedBetween(ClockDate startDate, ClockTime startTime, ClockDate stop
       (SameDate(startDate, stopDate) && TimeKey(startTime) > TimeKey(stopTime))) {
     NextDay(stopDate);
   }
-  while (stopTime.Hundredths < startTime.Hundredths) {
-    stopTime.Hundredths += 100;
-    BorrowSecond(stopTime, stopDate);
-  }
-  r.Hundredths = static_cast<uint16_t>(stopTime.Hundredths - startTime.Hundredths);
-  while (stopTime.Second < startTime.Second) {
-    stopTime.Second += 60;
-    BorrowMinute(stopTime, stopDate);
-  }
-  r.Seconds = static_cast<uint16_t>(stopTime.Second - startTime.Second);
-  while (stopTime.Minute < startTime.Minute) {
-    stopTime.Minute += 60;
-    BorrowHour(stopTime, stopDate);
-  }
-  r.Minutes = static_cast<uint16_t>(stopTime.Minute - startTime.Minute);
-  while (stopTime.Hour < startTime.Hour) {
-    stopTime.Hour += 24;
-    PrevDay(stopDate);
-  }
-  r.Hours = uint32_t{stopTime.Hour} - startTime.Hour;
+  r.Hundredths = FieldDifference(stopTime.Hundredths, startTime.Hundredths, 100,
+                                 [&] { BorrowSecond(stopTime, stopDate); });
+  r.Seconds = FieldDifference(stopTime.Second, startTime.Second, 60, [&] { BorrowMinute(stopTime, stopDate); });
+  r.Minutes = FieldDifference(stopTime.Minute, startTime.Minute, 60, [&] { BorrowHour(stopTime, stopDate); });
+  r.Hours = FieldDifference(stopTime.Hour, startTime.Hour, 24, [&] { PrevDay(stopDate); });
   // Whole days. When the system date was set back while the clock ran, the
   // stop date still lies before the start: no days are added then, so the
   // walk ends and the result is the difference of the times of day alone.

@@ -18,8 +18,10 @@
 #include "platform/terminal/keys.h"
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"
+#include "run/ask_menu_outcomes.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"
+#include "screens/presentation.h"
 #include "tests/menu_screen.h"
 #include "tests/support/golden.h"
 #include "tests/support/pty_session.h"
@@ -308,7 +310,7 @@ TEST(AskMenu, HelpWindowClosesByItselfAndTheMenuWaitsOn) {
   t.run.platform.AddKey(kKeyF1);
   EXPECT_EQ(t.Ask(), 0);  // Enter on topic 4: Abort
   ASSERT_EQ(waited.size(), 3u);
-  EXPECT_NEAR(static_cast<double>(waited[2] - waited[1]), 30000, 100);
+  EXPECT_NEAR(static_cast<double>(waited[2] - waited[1]), kHelpWindowWaitMs, 100);
   EXPECT_EQ(highlights, (std::vector<int>{1, 4, 4}));
   EXPECT_EQ(windows, (std::vector<int>{2, 2, 2}));  // description window and menu
   EXPECT_EQ(State.MenuChoice, 4);
@@ -334,17 +336,31 @@ TEST(AskMenu, HelpHookActsOnF1AloneAndLeavesTheCode) {
   EXPECT_EQ(TheScreen().cells, before.cells);
 }
 
-TEST(AskMenu, SetUpGivesTheInitialValuesAndTheAskSettings) {
+// The menu as its own record draws it, from a record that holds nothing yet:
+// the screens the user sees at each key, F1's help window through the
+// record's hook, and the answer.
+TEST(AskMenu, ShowAskMenuSetsUpTheRecordAndShowsWhatTheUserSees) {
+  ScriptedRun run;
+  State.ExplodingWindows = true;
+  SetTextColour(14);
+  ShowDescriptionWindow();
+  const Screen before = TheScreen();
   AskMenuRecord = MenuRecord{};
-  SetUpAskMenu();
-  const MenuRecord& m = AskMenuRecord;
-  EXPECT_EQ(m.topics[1], " Batch Run TarnWick Tasks  ");
-  EXPECT_EQ(m.topicCount, 4);
-  EXPECT_EQ(m.helpHook, &AskMenuHelp);
-  EXPECT_EQ(m.topicsPerRow, 1);
-  EXPECT_TRUE(m.numberedTopics);
-  EXPECT_EQ(m.boxStyle, 5);
-  EXPECT_EQ(m.sideMargin, 5);
+  std::vector<Screen> shots;
+  run.platform.onReadKey = [&shots] { shots.push_back(TheScreen()); };
+  for (int key : {kKeyDown, kKeyF1, int{'x'}, kKeyEnter}) run.platform.AddKey(key);
+  int choice = 0, escaped = -1;
+  ShowAskMenu(choice, escaped);
+  EXPECT_EQ(choice, 2);
+  EXPECT_EQ(escaped, 0);
+  ASSERT_EQ(shots.size(), 4u);
+  ExpectGolden(shots[0], "menu_colour_1");  // topic 1 highlighted first
+  ExpectGolden(shots[1], "menu_colour_2");
+  ExpectGolden(shots[2], "help_2");         // read by the help window: 'x' closes it
+  EXPECT_EQ(shots[3].cells, shots[1].cells);
+  EXPECT_FALSE(TheScreen().cursorVisible);  // shown again by the outcome
+  EXPECT_EQ(TheScreen().cells, before.cells);
+  EXPECT_EQ(OpenWindowCount(), 1);
 }
 
 // Whole runs in-process: what each answer does to the tasks and the stamp,

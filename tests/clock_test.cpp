@@ -223,6 +223,57 @@ INSTANTIATE_TEST_SUITE_P(
                       FutureCase{"LaterDayWithReRun", Utc(2026, 6, 25, 8, 0, 0), "06-25-2026", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A board without a real-time clock boots in 1970: the clock reads 1975 (or
+// has run past 2107), and a file written then is dated 1970, outside the
+// years a stamp can hold. Such a stamp reads as 0 and the tasks are due
+// whatever today is; the day cannot be marked while the clock is out of
+// range, and the run says why. A file dated later than today still counts
+// as already run.
+struct OddClockCase {
+  const char* name;
+  time_t clock;
+  time_t fileTime;
+  bool due;
+};
+
+class ClockOutOfRange : public ::testing::TestWithParam<OddClockCase> {};
+
+TEST_P(ClockOutOfRange, ZeroStampIsDueAndTheUpdateSaysWhyItFailed) {
+  // Never skipped: without faketime the case cannot be shown.
+  ASSERT_FALSE(FakeTimeLibrary().empty()) << "libfaketime is not installed (faketime package)";
+  ASSERT_FALSE(Program().empty()) << "no dynamically linked program for libfaketime to reach";
+  const OddClockCase& c = GetParam();
+  Dir dir(true);
+  const std::string cfg = dir / "K.cfg";
+  e2e::Write(cfg, "*ALLNOCLEAR*\n\n\n\necho ran >> " + dir / "ran" + "\n");
+  e2e::SetMtime(cfg, c.fileTime);
+  const timespec before = e2e::Mtime(cfg);
+  for (int start = 1; start <= 2; ++start) {
+    Outcome o = StartAt(dir, cfg, c.clock + start, "UTC", 0);
+    ASSERT_TRUE(o.ended);
+    EXPECT_EQ(o.code, 0) << o.out;
+    if (!c.due) {
+      EXPECT_TRUE(Has(o, kAlreadyRun)) << o.out;
+      EXPECT_FALSE(e2e::Exists(dir / "ran"));
+      continue;
+    }
+    EXPECT_TRUE(Has(o, " Datestamp on Configuration File: 00-00-1980.")) << o.out;
+    EXPECT_TRUE(Has(o, "Updating Configuration File (" + cfg + ") datestamp . . . Failed!\n  the clock is outside 1980-2107\n"))
+        << o.out;
+    EXPECT_TRUE(Has(o, "Executing TarnWick Tasks (Datestamp not updated) ...")) << o.out;
+    // Not marked, so every start runs the day again rather than none.
+    EXPECT_EQ(e2e::Read(dir / "ran"), start == 1 ? "ran\n" : "ran\nran\n");
+  }
+  EXPECT_TRUE(e2e::SameTime(e2e::Mtime(cfg), before));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clocks, ClockOutOfRange,
+    ::testing::Values(OddClockCase{"In1975FileOf1970", Utc(1975, 6, 1, 10, 0, 0), Utc(1970, 1, 1, 12, 0, 0), true},
+                      OddClockCase{"In2110FileOf1970", Utc(2110, 6, 1, 10, 0, 0), Utc(1970, 1, 1, 12, 0, 0), true},
+                      OddClockCase{"In1975FileOf2020", Utc(1975, 6, 1, 10, 0, 0), Utc(2020, 3, 4, 12, 0, 0), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct MidnightRun {
   const char* name;
   int year, month, day;        // the start, at 23:59:58

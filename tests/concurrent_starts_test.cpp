@@ -1,11 +1,24 @@
-// Terminals opened together at login start TarnWick together: the day's
-// tasks must run once, whatever the order the starts come in.
+// Starts at once on the same file run the day's tasks once, whatever their
+// environments (a login shell, cron, su, tmux and ssh each set
+// XDG_RUNTIME_DIR their own way, or not at all) and whatever another user
+// has put in /tmp: the lock is the file's own.
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "tests/fixtures/e2e_run.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/user_world.h"
 
 namespace {
+
+const char kWaiting[] = "Waiting for another TarnWick run to finish ...";
+const char kAlreadyRun[] = "TarnWick has already been run today!";
+const char kDone[] = "1 TarnWick Task(s) Done.";
 
 int Count(const std::string& text, const std::string& what) {
   int n = 0;
@@ -13,40 +26,235 @@ int Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-// In terminals, where the start waits before it marks the day: without the
-// lock every start would read yesterday's stamp during that wait.
-TEST(ConcurrentStarts, FourTerminalsAtOnceRunTheTasksOnce) {
+enum class Env { Set, Unset, Relative, OtherUsers };
+
+// A due file that appends to a log, in a folder with a private runtime
+// folder and one of another user's beside it.
+struct Place {
+  explicit Place(const std::string& header = "*ALLNOCLEAR*\n\n\n\n") {
+    e2e::WriteDue(cfg, header + "echo ran >> " + (dir / "log") + "\n");
+    mkdir(runtime.c_str(), 0700);
+    // Another user's folder: root's own where the test is not root.
+    if (geteuid() == 0) {
+      mkdir(theirs.c_str(), 0700);
+      if (chown(theirs.c_str(), 65534, 65534) != 0) ADD_FAILURE() << "chown " << theirs;
+    } else {
+      theirs = "/root";
+    }
+  }
+  void Apply(Env env, std::vector<std::pair<std::string, std::string>>* set, std::vector<std::string>* unset) const {
+    if (env == Env::Unset) unset->push_back("XDG_RUNTIME_DIR");
+    if (env == Env::Set) set->emplace_back("XDG_RUNTIME_DIR", runtime);
+    if (env == Env::Relative) set->emplace_back("XDG_RUNTIME_DIR", ".");
+    if (env == Env::OtherUsers) set->emplace_back("XDG_RUNTIME_DIR", theirs);
+  }
+  PtyOptions Terminal(Env env) const {
+    PtyOptions o;
+    o.args = {cfg, "/D", "/W"};
+    o.cwd = dir.path;
+    Apply(env, &o.setEnv, &o.unsetEnv);
+    return o;
+  }
+  int Runs() const { return Count(e2e::Read(dir / "log"), "ran"); }
+  // Nothing made for the lock: not beside the file (XDG_RUNTIME_DIR=.), not
+  // in the runtime folder.
+  void ExpectNothingMade() const {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path)) names.insert(e.path().filename());
+    for (const auto& name : names)
+      EXPECT_TRUE(name == "TARNWICK.CFG" || name == "log" || name == "run" || name == "theirs" ||
+                  name.rfind("out", 0) == 0)
+          << name << " was made";
+    EXPECT_TRUE(std::filesystem::is_empty(runtime));
+  }
+
   e2e::Dir dir;
   std::string cfg = dir / "TARNWICK.CFG";
-  e2e::WriteDue(cfg, "# Login jobs\n*ALLNOCLEAR*\n;\n;\necho ran >> " + (dir / "marker") + "\n");
-  std::vector<std::unique_ptr<PtySession>> sessions;
-  for (int i = 0; i < 4; ++i) {
-    PtyOptions options;
-    options.args = {cfg, "/D", "/W"};
-    options.cwd = dir.path;
-    sessions.push_back(std::make_unique<PtySession>(options));
-  }
+  std::string runtime = dir / "run";
+  std::string theirs = dir / "theirs";
+};
+
+// Waits for every session to end, reading what each writes.
+std::vector<ExitStatus> WaitForAll(std::vector<std::unique_ptr<PtySession>>& sessions, int maxMs) {
   std::vector<ExitStatus> status(sessions.size());
-  for (int round = 0; round < 600; ++round) {
-    bool running = false;
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+  for (bool running = true; running && std::chrono::steady_clock::now() < until;) {
+    running = false;
     for (size_t i = 0; i < sessions.size(); ++i) {
       if (status[i].ended) continue;
-      sessions[i]->Pump(10);
+      sessions[i]->Pump(2);
       if (!sessions[i]->Running()) status[i] = sessions[i]->WaitForExit(2000);
       running = running || !status[i].ended;
     }
-    if (!running) break;
   }
-  int ran = 0, alreadyRun = 0;
-  for (size_t i = 0; i < sessions.size(); ++i) {
-    ASSERT_TRUE(status[i].ended) << sessions[i]->ScreenText();
-    EXPECT_EQ(status[i].code, 0);
-    if (sessions[i]->Term().Contains("1 TarnWick Task(s) Done.")) ++ran;
-    if (sessions[i]->Term().Contains("TarnWick has already been run today!")) ++alreadyRun;
-  }
-  EXPECT_EQ(Count(e2e::Read(dir / "marker"), "ran"), 1);
-  EXPECT_EQ(ran, 1);
-  EXPECT_EQ(alreadyRun, 3);
+  return status;
 }
+
+struct EnvPair {
+  const char* name;
+  Env first, second;
+};
+
+class TwoEnvironments : public testing::TestWithParam<EnvPair> {};
+
+// The first start holds the day at the ask menu: the second waits for it,
+// says so, and then finds the day run.
+TEST_P(TwoEnvironments, SecondWaitsThenFindsTheDayRun) {
+  Place place("# Two starts\n*ASK*\n*ALLNOCLEAR*\n\n");
+  PtySession first(place.Terminal(GetParam().first));
+  ASSERT_TRUE(first.WaitForText("What do you want to do?")) << first.ScreenText();
+  PtySession second(place.Terminal(GetParam().second));
+  ASSERT_TRUE(second.WaitForText(kWaiting)) << second.ScreenText();
+  EXPECT_EQ(second.Look(1, second.CursorRow()).fg, 11);
+  EXPECT_TRUE(second.Running());
+  first.Send("1");
+  ASSERT_TRUE(second.WaitForText(kAlreadyRun)) << second.ScreenText();
+  EXPECT_FALSE(second.Term().Contains(kWaiting)) << "the waiting message was not wiped";
+  ExitStatus secondEnd = second.WaitForExit();
+  ExitStatus firstEnd = first.WaitForExit();
+  ASSERT_TRUE(firstEnd.ended && secondEnd.ended);
+  EXPECT_EQ(firstEnd.code, 0);
+  EXPECT_EQ(secondEnd.code, 0);
+  EXPECT_TRUE(first.Term().Contains(kDone)) << first.ScreenText();
+  EXPECT_EQ(place.Runs(), 1);
+  EXPECT_FALSE(first.Term().Contains("No run lock") || second.Term().Contains("No run lock"));
+  place.ExpectNothingMade();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, TwoEnvironments,
+                         testing::Values(EnvPair{"SetThenUnset", Env::Set, Env::Unset},
+                                         EnvPair{"UnsetThenRelative", Env::Unset, Env::Relative},
+                                         EnvPair{"RelativeThenAnotherUsers", Env::Relative, Env::OtherUsers},
+                                         EnvPair{"AnotherUsersThenSet", Env::OtherUsers, Env::Set}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+constexpr int kStarts = 8;
+constexpr int kRounds = 20;
+const Env kEnvs[] = {Env::Set, Env::Unset, Env::Relative, Env::OtherUsers};
+
+// Terminals opened together at login: eight starts at once, in every
+// environment, twenty rounds. Rounds run a few at a time, each on a file of
+// its own, so the test takes seconds and the machine is loaded the more.
+TEST(EightAtOnce, InTerminalsOneRunEveryRound) {
+  constexpr int kTogether = 5;
+  for (int batch = 0; batch < kRounds / kTogether; ++batch) {
+    std::vector<std::unique_ptr<Place>> places;
+    std::vector<std::unique_ptr<PtySession>> sessions;
+    for (int r = 0; r < kTogether; ++r) places.push_back(std::make_unique<Place>());
+    for (int i = 0; i < kStarts; ++i)
+      for (int r = 0; r < kTogether; ++r)
+        sessions.push_back(std::make_unique<PtySession>(places[r]->Terminal(kEnvs[i % 4])));
+    std::vector<ExitStatus> status = WaitForAll(sessions, 60000);
+    for (int r = 0; r < kTogether; ++r) {
+      int done = 0, alreadyRun = 0;
+      for (int i = 0; i < kStarts; ++i) {
+        size_t at = static_cast<size_t>(i * kTogether + r);
+        ASSERT_TRUE(status[at].ended) << sessions[at]->ScreenText();
+        EXPECT_EQ(status[at].code, 0);
+        done += sessions[at]->Term().Contains(kDone) ? 1 : 0;
+        alreadyRun += sessions[at]->Term().Contains(kAlreadyRun) ? 1 : 0;
+      }
+      int round = batch * kTogether + r + 1;
+      EXPECT_EQ(places[r]->Runs(), 1) << "round " << round;
+      EXPECT_EQ(done, 1) << "round " << round;
+      EXPECT_EQ(alreadyRun, kStarts - 1) << "round " << round;
+      places[r]->ExpectNothingMade();
+    }
+  }
+}
+
+// The same from cron or a script: output to files, no terminal.
+TEST(EightAtOnce, WithOutputToFilesOneRunEveryRound) {
+  for (int round = 1; round <= kRounds; ++round) {
+    Place place;
+    std::vector<std::unique_ptr<e2e::PlainRun>> runs;
+    for (int i = 0; i < kStarts; ++i) {
+      e2e::Start start;
+      start.args = {place.cfg, "/D", "/W"};
+      start.cwd = place.dir.path;
+      start.outDir = place.dir / ("out" + std::to_string(i));
+      mkdir(start.outDir.c_str(), 0700);
+      std::vector<std::string> unset;
+      place.Apply(kEnvs[i % 4], &start.env, &unset);
+      // PlainRun takes names to set: an unset variable reads as an empty one.
+      for (const auto& name : unset) start.env.emplace_back(name, "");
+      runs.push_back(std::make_unique<e2e::PlainRun>(start));
+    }
+    int done = 0, alreadyRun = 0;
+    for (auto& run : runs) {
+      e2e::Outcome o = run->Wait(20000);
+      ASSERT_TRUE(o.ended) << o.out;
+      EXPECT_EQ(o.code, 0) << o.out;
+      done += Count(o.out, kDone);
+      alreadyRun += Count(o.out, kAlreadyRun);
+    }
+    EXPECT_EQ(place.Runs(), 1) << "round " << round;
+    EXPECT_EQ(done, 1) << "round " << round;
+    EXPECT_EQ(alreadyRun, kStarts - 1) << "round " << round;
+    place.ExpectNothingMade();
+  }
+}
+
+struct SquatCase {
+  const char* name;
+  bool symbolicLink;
+};
+
+class TmpSquatted : public testing::TestWithParam<SquatCase> {};
+
+// Another user made /tmp/tarnwick-UID first (a folder, or a link to one of
+// theirs): in a private /tmp of the test's own, two starts of the victim
+// still meet one lock, and nothing is made in /tmp.
+TEST_P(TmpSquatted, ChangesNothing) {
+  using namespace userworld;
+  World w;
+  ASSERT_EQ(w.Why(), "") << "this case must run as a user of its own";
+  const std::string squat = "/tmp/tarnwick-" + std::to_string(kUser);
+  if (GetParam().symbolicLink) {
+    w.Folder("/tmp/theirs", kOther, 0700);
+    w.Link("/tmp/theirs", squat, kOther);
+  } else {
+    w.Folder(squat, kOther, 0700);
+  }
+  const std::string cfg = w.home + "/TARNWICK.CFG";
+  w.Write(cfg, "# Squatted\n*ASK*\n*ALLNOCLEAR*\n\necho ran >> " + w.home + "/log\n", kUser, 0600);
+  e2e::SetMtime(cfg, time(nullptr) - 2 * 24 * 3600);
+  ASSERT_EQ(w.Why(), "");
+  std::set<std::string> before;
+  for (const auto& e : std::filesystem::directory_iterator("/tmp")) before.insert(e.path());
+
+  auto terminal = [&] {
+    std::vector<std::string> command = w.AsUser({TARNWICK_BINARY, cfg, "/D", "/W"});
+    PtyOptions o;
+    o.program = command[0];
+    o.args.assign(command.begin() + 1, command.end());
+    o.cwd = w.home;
+    o.unsetEnv = {"XDG_RUNTIME_DIR"};
+    return o;
+  };
+  PtySession first(terminal());
+  ASSERT_TRUE(first.WaitForText("What do you want to do?")) << first.ScreenText();
+  PtySession second(terminal());
+  ASSERT_TRUE(second.WaitForText(kWaiting)) << second.ScreenText();
+  first.Send("1");
+  ASSERT_TRUE(second.WaitForText(kAlreadyRun)) << second.ScreenText();
+  ExitStatus secondEnd = second.WaitForExit();
+  ExitStatus firstEnd = first.WaitForExit();
+  ASSERT_TRUE(firstEnd.ended && secondEnd.ended);
+  EXPECT_EQ(firstEnd.code, 0);
+  EXPECT_EQ(secondEnd.code, 0);
+  EXPECT_EQ(Count(e2e::Read(w.home + "/log"), "ran"), 1);
+  EXPECT_FALSE(first.Term().Contains("No run lock") || second.Term().Contains("No run lock"));
+  std::set<std::string> after;
+  for (const auto& e : std::filesystem::directory_iterator("/tmp")) after.insert(e.path());
+  EXPECT_EQ(after, before);
+  if (!GetParam().symbolicLink) {
+    EXPECT_TRUE(std::filesystem::is_empty(squat));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Squats, TmpSquatted,
+                         testing::Values(SquatCase{"Folder", false}, SquatCase{"SymbolicLink", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/dos.h"
+#include "platform/host/lock.h"
 #include "platform/display/screen.h"
 #include "tests/support/golden.h"
+#include "tests/support/screen_cells.h"
 #include "tests/support/temp_files.h"
 
 // Made the current directory for the test; the old one is current again at
@@ -56,16 +58,23 @@ inline void SetStamp(const std::string& path, const DosDate& date, const DosTime
   testfiles::SetMtime(path, UnixFromFat(PackFat(date, time)));
 }
 
+// Whether another start could take the run lock of this file now: it opens
+// the file anew, as another start does, and tries the lock.
+inline bool RunLockFree(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  RunLock other = OpenRunLock(fd);
+  bool free = TryRunLock(&other) && other.missing.empty();
+  ReleaseRunLock(&other);
+  close(fd);
+  return free;
+}
+
 // The screen row holding this text (UTF-8), 0 when none does.
 inline int RowWith(const Screen& screen, const std::string& text) {
   for (int row = 1; row <= screen.rows; ++row)
     if (RowText(screen, row).find(text) != std::string::npos) return row;
   return 0;
-}
-
-inline std::string Trimmed(std::string row) {
-  while (!row.empty() && row.back() == ' ') row.pop_back();
-  return row;
 }
 
 #include <optional>

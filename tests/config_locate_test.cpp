@@ -11,6 +11,7 @@
 #include "run/config_file.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"
+#include "screens/presentation.h"
 #include "tests/config_files.h"
 #include "tests/support/scripted_platform.h"
 
@@ -100,8 +101,8 @@ TEST_P(LocateTable, FindsTheFileOrEndsWithCode3) {
     EXPECT_EQ(s.cursorCol, 1);
     EXPECT_EQ(s.cursorRow, 9);
     EXPECT_TRUE(s.cursorVisible);
-    // One second after the message, and 5 ms for each character wiped.
-    EXPECT_EQ(run.platform.waitedMs, 1000 + 44 * 5);
+    // The message's wait, then a wipe step for each character wiped.
+    EXPECT_EQ(run.platform.waitedMs, kSearchMessageWaitMs + 44 * kWipeStepMs);
   }
 }
 
@@ -123,7 +124,7 @@ TEST(LocateConfigFile, DefaultSearchMessageIsShownForOneSecondThenWiped) {
     std::string* seen;
     int64_t* at;
     void Wait(int ms) override {
-      if (ms == 1000 && seen->empty()) {
+      if (ms == kSearchMessageWaitMs && seen->empty()) {
         *seen = RowText(TheScreen(), 10);
         *at = waitedMs;
       }
@@ -157,7 +158,7 @@ TEST(LocateConfigFile, NamedFileMessageIsWipedOver49AtTheOpen) {
       code = end.code;
     }
     const Screen& s = TheScreen();
-    EXPECT_EQ(run.platform.waitedMs - before, 49 * 5) << "exists " << exists;
+    EXPECT_EQ(run.platform.waitedMs - before, 49 * kWipeStepMs) << "exists " << exists;
     if (exists) {
       EXPECT_EQ(code, -1);
       EXPECT_EQ(Trimmed(RowText(s, 10)), "");

@@ -119,7 +119,7 @@ TEST(UpdateDatestamp, SetsTodayAndTheTimeOfTheUpdateLeavingTheContents) {
   ASSERT_EQ(stat("Jobs.cfg", &before), 0);
   int64_t waited = run.platform.waitedMs;
   UpdateDatestamp(28);
-  EXPECT_EQ(run.platform.waitedMs - waited, 1800);
+  EXPECT_EQ(run.platform.waitedMs - waited, kStampUpdateWaitMs);
   // 9:05:01.50 + 1.8 s is 9:05:03.30: the stamp keeps the even second below.
   EXPECT_EQ(StampOf("Jobs.cfg"), PackFat(DosDate{1990, 2, 11, 0}, DosTime{9, 5, 2, 0}));
   DosDate d;

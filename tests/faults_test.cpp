@@ -139,7 +139,7 @@ TEST_P(FileReplaced, WhileWaitingForTheLockNothingOfTheNewFileRuns) {
   const timespec otherBefore = e2e::Mtime(other);
   const timespec cfgBefore = e2e::Mtime(cfg);
 
-  e2e::HeldLock lock(dir.path, cfg);
+  e2e::HeldLock lock(cfg);
   PtySession s(StartInDir(dir.path, {cfg, "/D", "/W"}));
   ASSERT_TRUE(s.Started());
   ASSERT_TRUE(s.WaitForText("Waiting for another TarnWick run to finish ...")) << s.ScreenText();
@@ -225,6 +225,8 @@ TEST_P(Refused, NothingRunsAndTheStampStays) {
   } else if (name == "GroupWritable") {
     e2e::WriteDue(cfg, task);
     ASSERT_EQ(chmod(cfg.c_str(), 0620), 0);
+    // A group of others: the user's private group may write.
+    if (!testfiles::GiveSharedGroup(cfg)) GTEST_SKIP() << "needs root to give the file a group of others";
   } else if (name == "OthersWritable") {
     e2e::WriteDue(cfg, task);
     ASSERT_EQ(chmod(cfg.c_str(), 0602), 0);
@@ -291,7 +293,7 @@ TEST(LockWait, PlainTextStartSleepsWhileWaitingAndGoesOnWhenTheLockIsFree) {
   Dir dir(true);
   const std::string cfg = dir / "L.cfg";
   e2e::WriteDue(cfg, "*ALLNOCLEAR*\n\n\n\necho ran >> " + dir / "ran" + "\n");
-  e2e::HeldLock lock(dir.path, cfg);
+  e2e::HeldLock lock(cfg);
   Start start = PlainInDir(dir, {cfg, "/D"});
   e2e::PlainRun run(start);
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));

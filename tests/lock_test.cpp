@@ -1,130 +1,102 @@
-// The run lock: two starts at once must not both run the day. The lock file
-// lives in a directory of the user's own; a start that cannot take it waits,
-// says so after half a second, and can be left with Escape.
+// The run lock: an exclusive flock on the configuration file itself, so two
+// starts on one file meet whatever name they gave it and whatever their
+// environments. Where the file system refuses that lock, a lock file in a
+// folder of the user's own stands in. A start that cannot take the lock
+// waits, says so after half a second, and can be left with Escape.
 #include <sys/file.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/display/console.h"
-#include "platform/terminal/keys.h"
-#include "platform/host/lock.h"
 #include "platform/display/screen.h"
+#include "platform/host/lock.h"
+#include "platform/terminal/keys.h"
 #include "run/datestamp.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"
+#include "screens/presentation.h"
 #include "tests/config_files.h"
 #include "tests/support/golden.h"
 #include "tests/support/scripted_platform.h"
 
 namespace {
 
-class LockDir : public testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(mkdir((tmp.path + "/run").c_str(), 0700), 0);
-    run.platform.SetEnv("XDG_RUNTIME_DIR", tmp.path + "/run");
+// Another start on the file by this name: opened anew, its lock tried.
+struct OtherStart {
+  explicit OtherStart(const std::string& path) : fd(open(path.c_str(), O_RDONLY | O_CLOEXEC)), lock(OpenRunLock(fd)) {}
+  ~OtherStart() {
+    ReleaseRunLock(&lock);
+    if (fd >= 0) close(fd);
   }
-  ScriptedRun run;
-  TempDir tmp;
+  bool Take() { return fd >= 0 && TryRunLock(&lock) && lock.missing.empty(); }
+  int fd;
+  RunLock lock;
 };
 
-TEST_F(LockDir, IsMadePrivateAndHoldsOneFileForEachConfigurationFile) {
-  RunLock lock = OpenRunLock(801, 4711);
-  ASSERT_GE(lock.fd, 0);
-  EXPECT_NE(fcntl(lock.fd, F_GETFD) & FD_CLOEXEC, 0);  // a task never inherits it
-  std::string dir = tmp.path + "/run/tarnwick";
-  EXPECT_EQ(RunLockDir(), dir);
-  struct stat st {};
-  ASSERT_EQ(lstat(dir.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISDIR(st.st_mode));
-  EXPECT_EQ(st.st_mode & 07777, 0700u);
-  ASSERT_EQ(lstat((dir + "/tarnwick-801-4711.lock").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISREG(st.st_mode));
-  EXPECT_EQ(st.st_mode & 077, 0u);
-  EXPECT_TRUE(TryRunLock(lock));
+size_t EntriesIn(const std::string& dir) {
+  size_t n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) n += e.path().empty() ? 0 : 1;
+  return n;
+}
+
+TEST(FileLock, IsTheFileItselfByEveryNameAndNothingIsMadeForIt) {
+  ScriptedRun run;
+  TempDir tmp;
+  ASSERT_EQ(mkdir("runtime", 0700), 0);
+  run.platform.SetEnv("XDG_RUNTIME_DIR", tmp.path + "/runtime");
+  WriteFile("real/T.CFG", "task\n");
+  ASSERT_EQ(link("real/T.CFG", "Hard.cfg"), 0);
+  ASSERT_EQ(symlink("real/T.CFG", "Soft.cfg"), 0);
+  int reader = open("real/T.CFG", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  RunLock lock = OpenRunLock(reader);
+  ASSERT_TRUE(TryRunLock(&lock));
+  EXPECT_TRUE(lock.held);
+  EXPECT_EQ(lock.missing, "");
+  // A descriptor of its own, above the standard streams, never a task's.
+  EXPECT_GE(lock.fd, 3);
+  EXPECT_NE(lock.fd, reader);
+  EXPECT_NE(fcntl(lock.fd, F_GETFD) & FD_CLOEXEC, 0);
+  // The reader's descriptor may go (the header scan opens the file anew):
+  // the lock stays.
+  close(reader);
+  for (const char* name : {"real/T.CFG", "Hard.cfg", "Soft.cfg"}) EXPECT_FALSE(OtherStart(name).Take()) << name;
   ReleaseRunLock(&lock);
   EXPECT_EQ(lock.fd, -1);
   ReleaseRunLock(&lock);  // twice is harmless
+  EXPECT_TRUE(OtherStart("Soft.cfg").Take());
+  EXPECT_EQ(EntriesIn(tmp.path + "/runtime"), 0u);
+  EXPECT_EQ(EntriesIn(tmp.path + "/real"), 1u);
 }
 
-TEST_F(LockDir, WithoutXdgRuntimeDirTheUsersTmpDirectoryIsUsed) {
-  run.platform.UnsetEnv("XDG_RUNTIME_DIR");
-  std::string expected = "/tmp/tarnwick-" + std::to_string(geteuid());
-  std::string dir = RunLockDir();
-  // Someone else may have taken the name first; then there is no lock dir.
-  struct stat st {};
-  if (lstat(expected.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
-      !(st.st_mode & 022))
-    EXPECT_EQ(dir, expected);
-  else
-    EXPECT_EQ(dir, "");
-}
-
-struct UnsafeCase {
-  const char* name;
-  int kind;  // 0 symlink to a private dir, 1 mode 0777, 2 a file of that name, 3 another owner
-};
-
-class UnsafeDir : public testing::TestWithParam<UnsafeCase> {};
-
-// Where no safe lock file can be had the run goes on without one.
-TEST_P(UnsafeDir, IsNotUsed) {
+// Two processes: the second cannot take the lock until the first lets go;
+// another file has a lock of its own.
+TEST(FileLock, SecondProcessWaitsForTheFirst) {
   ScriptedRun run;
   TempDir tmp;
-  run.platform.SetEnv("XDG_RUNTIME_DIR", tmp.path);
-  std::string dir = tmp.path + "/tarnwick";
-  switch (GetParam().kind) {
-    case 0:
-      ASSERT_EQ(mkdir((tmp.path + "/elsewhere").c_str(), 0700), 0);
-      ASSERT_EQ(symlink("elsewhere", dir.c_str()), 0);
-      break;
-    case 1:
-      ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
-      ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
-      break;
-    case 2:
-      WriteFile(dir, "");
-      break;
-    case 3:
-      if (geteuid() != 0) GTEST_SKIP() << "needs root to give the directory away";
-      ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
-      ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
-      break;
-  }
-  EXPECT_EQ(RunLockDir(), "");
-  RunLock lock = OpenRunLock(1, 2);
-  EXPECT_EQ(lock.fd, -1);
-  EXPECT_TRUE(TryRunLock(lock));
-  EXPECT_FALSE(std::filesystem::exists(tmp.path + "/elsewhere/tarnwick-1-2.lock"));
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, UnsafeDir,
-                         testing::Values(UnsafeCase{"symlink", 0}, UnsafeCase{"open_to_all", 1},
-                                         UnsafeCase{"a_file", 2}, UnsafeCase{"another_owner", 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// Two processes: the second cannot take the lock until the first lets go.
-TEST_F(LockDir, SecondProcessWaitsForTheFirst) {
-  RunLock mine = OpenRunLock(7, 9);
-  ASSERT_TRUE(TryRunLock(mine));
-  ASSERT_GE(mine.fd, 0);
+  WriteFile("A.cfg", "task\n");
+  WriteFile("B.cfg", "task\n");
+  int reader = open("A.cfg", O_RDONLY | O_CLOEXEC);
+  RunLock mine = OpenRunLock(reader);
+  ASSERT_TRUE(TryRunLock(&mine));
+  ASSERT_TRUE(mine.held);
   int toChild[2], toParent[2];
   ASSERT_EQ(pipe(toChild), 0);
   ASSERT_EQ(pipe(toParent), 0);
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    close(mine.fd);  // the child's copy of the parent's lock is not its own
-    RunLock theirs = OpenRunLock(7, 9);
-    RunLock other = OpenRunLock(7, 10);
-    char got[3] = {TryRunLock(theirs) ? 'y' : 'n', TryRunLock(other) ? 'y' : 'n', 0};
+    OtherStart theirs("A.cfg"), other("B.cfg");
+    char got[3] = {theirs.Take() ? 'y' : 'n', other.Take() ? 'y' : 'n', 0};
     char go;
     if (write(toParent[1], got, 2) != 2 || read(toChild[0], &go, 1) != 1) _exit(2);
-    got[2] = TryRunLock(theirs) ? 'y' : 'n';
+    got[2] = theirs.Take() ? 'y' : 'n';
     if (write(toParent[1], got + 2, 1) != 1) _exit(2);
     _exit(0);
   }
@@ -140,7 +112,136 @@ TEST_F(LockDir, SecondProcessWaitsForTheFirst) {
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) close(fd);
+  for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1], reader}) close(fd);
+}
+
+// The stand-in's folder, in the home the password database gives.
+class LockFolder : public testing::Test {
+ protected:
+  void SetUp() override {
+    home = tmp.path + "/home";
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    WritePasswd(home);
+  }
+  void WritePasswd(const std::string& homeField) {
+    // The test's own user alone: never a real home (root's, when run as root).
+    WriteFile(passwd, "me:x:" + std::to_string(geteuid()) + ":" + std::to_string(getegid()) + "::" + homeField +
+                          ":/bin/sh\n");
+  }
+  std::string Folder() const { return home + "/.local/state/tarnwick"; }
+  // A stand-in lock, as the run lock makes one for the file (dev 1, ino 2).
+  RunLock StandIn() {
+    RunLock lock;
+    std::string reason;
+    lock.dir = OpenLockFolder(&reason, passwd.c_str());
+    EXPECT_GE(lock.dir, 0) << reason;
+    lock.name = "tarnwick-1-2.lock";
+    return lock;
+  }
+
+  ScriptedRun run;
+  TempDir tmp;
+  std::string home;
+  std::string passwd = tmp.path + "/passwd";
+};
+
+TEST_F(LockFolder, IsMadePrivateInTheHomeOfThePasswordDatabase) {
+  run.platform.SetEnv("HOME", tmp.path + "/elsewhere");
+  std::string reason;
+  int dir = OpenLockFolder(&reason, passwd.c_str());
+  ASSERT_GE(dir, 0) << reason;
+  close(dir);
+  for (const std::string& made : {home + "/.local", home + "/.local/state", Folder()}) {
+    struct stat st {};
+    ASSERT_EQ(lstat(made.c_str(), &st), 0) << made;
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << made;
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << made;
+    EXPECT_EQ(st.st_uid, geteuid()) << made;
+  }
+  EXPECT_FALSE(std::filesystem::exists(tmp.path + "/elsewhere"));
+}
+
+struct UnsafeCase {
+  const char* name;
+  int kind;
+  const char* reason;  // "%s" stands for the folder, "%h" for the home
+};
+
+class UnsafeFolder : public LockFolder, public testing::WithParamInterface<UnsafeCase> {};
+
+// Where no safe folder can be had, none is used and nothing is made.
+TEST_P(UnsafeFolder, IsNotUsed) {
+  const UnsafeCase& c = GetParam();
+  std::string state = home + "/.local/state";
+  std::filesystem::create_directories(state);
+  switch (c.kind) {
+    case 0:
+      ASSERT_EQ(mkdir((tmp.path + "/private").c_str(), 0700), 0);
+      ASSERT_EQ(symlink((tmp.path + "/private").c_str(), Folder().c_str()), 0);
+      break;
+    case 1:
+      ASSERT_EQ(mkdir(Folder().c_str(), 0700), 0);
+      ASSERT_EQ(chmod(Folder().c_str(), 0777), 0);
+      break;
+    case 2:
+      WriteFile(Folder(), "");
+      break;
+    case 3:
+      ASSERT_EQ(mkdir(Folder().c_str(), 0700), 0);
+      ASSERT_EQ(chown(Folder().c_str(), 65534, 65534), 0) << "needs root to give the folder away";
+      break;
+    case 4:
+      std::filesystem::remove_all(home + "/.local");
+      ASSERT_EQ(chown(home.c_str(), 65534, 65534), 0) << "needs root to give the home away";
+      break;
+    case 5:
+      WritePasswd("");
+      break;
+  }
+  std::string reason;
+  EXPECT_EQ(OpenLockFolder(&reason, passwd.c_str()), -1);
+  std::string expected = c.reason;
+  if (size_t at = expected.find("%s"); at != std::string::npos) expected.replace(at, 2, Folder());
+  if (size_t at = expected.find("%h"); at != std::string::npos) expected.replace(at, 2, home);
+  if (size_t at = expected.find("%p"); at != std::string::npos) expected.replace(at, 2, passwd);
+  EXPECT_EQ(reason, expected);
+  EXPECT_FALSE(std::filesystem::exists(tmp.path + "/private/tarnwick-1-2.lock"));
+  if (c.kind == 4) {
+    EXPECT_FALSE(std::filesystem::exists(home + "/.local"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnsafeFolder,
+    testing::Values(UnsafeCase{"SymbolicLink", 0, "%s: Not a directory"},
+                    UnsafeCase{"OpenToAll", 1, "%s is writable by others"},
+                    UnsafeCase{"AFile", 2, "%s: Not a directory"},
+                    UnsafeCase{"AnotherOwner", 3, "%s is not the user's own"},
+                    UnsafeCase{"HomeOfAnother", 4, "%h is not the user's own"},
+                    UnsafeCase{"NoHome", 5, "no home folder in %p"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Named by the file, taken by one start at a time, and removed by its holder
+// before it lets go: a start that waited on the removed file takes a new one.
+TEST_F(LockFolder, LockFileIsHeldOnceAndGoneWhenLetGo) {
+  RunLock first = StandIn(), second = StandIn();
+  std::string reason;
+  ASSERT_EQ(TryLockFile(&first, &reason), 1) << reason;
+  first.held = true;
+  struct stat st {};
+  ASSERT_EQ(lstat((Folder() + "/tarnwick-1-2.lock").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 077, 0u);
+  EXPECT_EQ(TryLockFile(&second, &reason), 0) << "taken while the first held it";
+  ReleaseRunLock(&first);
+  EXPECT_EQ(EntriesIn(Folder()), 0u);
+  ASSERT_EQ(TryLockFile(&second, &reason), 1) << reason;
+  second.held = true;
+  RunLock third = StandIn();
+  EXPECT_EQ(TryLockFile(&third, &reason), 0) << "the new lock file is not the one held";
+  ReleaseRunLock(&third);
+  ReleaseRunLock(&second);
+  EXPECT_EQ(EntriesIn(Folder()), 0u);
 }
 
 // A platform whose waits let the test act at a given moment, as another run
@@ -156,70 +257,66 @@ struct TimedPlatform : ScriptedPlatform {
 const char kWaiting[] = "Waiting for another TarnWick run to finish ...";
 
 // Runs with its own platform and a configuration file whose lock another
-// holder has taken.
+// start holds.
 class LockWait : public testing::Test {
  protected:
   void SetUp() override {
     SetPlatform(&platform);
     platform.cwd = "/home/me";
-    platform.SetEnv("XDG_RUNTIME_DIR", tmp.path);
     WriteFile("TARNWICK.CFG", "# Daily\n\n\n\necho one\n");
     SetStamp("TARNWICK.CFG", DosDate{1990, 2, 10, 6}, DosTime{7, 30, 0, 0});
-    struct stat st {};
-    ASSERT_EQ(stat("TARNWICK.CFG", &st), 0);
-    holder = OpenRunLock(st.st_dev, st.st_ino);
-    ASSERT_GE(holder.fd, 0);
-    ASSERT_TRUE(TryRunLock(holder));
+    holder = std::make_unique<OtherStart>("TARNWICK.CFG");
+    ASSERT_TRUE(holder->Take());
   }
   void TearDown() override {
-    ReleaseRunLock(&holder);
+    holder.reset();
     SetPlatform(&run.platform);
+  }
+  void OpenAsTheRunDoes() {
+    State.ConfigPath = "TARNWICK.CFG";
+    State.ConfigFile = open("TARNWICK.CFG", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(State.ConfigFile, 0);
   }
 
   ScriptedRun run;
   TempDir tmp;
   TimedPlatform platform;
-  RunLock holder;
+  std::unique_ptr<OtherStart> holder;
 };
 
 TEST_F(LockWait, MessageAfterHalfASecondIsWipedWhenTheLockIsGot) {
-  State.ConfigPath = "TARNWICK.CFG";
-  struct stat st {};
-  ASSERT_EQ(stat("TARNWICK.CFG", &st), 0);
-  State.ConfigDev = st.st_dev;
-  State.ConfigIno = st.st_ino;
+  OpenAsTheRunDoes();
   MoveCursor(1, 9);
   int64_t shownAt = -1;
   platform.onWait = [&](TimedPlatform& p) {
     if (shownAt < 0 && RowWith(TheScreen(), kWaiting) == 10) {
-      shownAt = p.waitedMs - 100;  // the message stood before this step began
+      shownAt = p.waitedMs - kLockStepMs;  // the message stood before this step began
       EXPECT_EQ(TheScreen().At(1, 10).attr.fg, 11);
     }
-    if (p.waitedMs >= 1500) ReleaseRunLock(&holder);
+    if (p.waitedMs >= 1500) holder.reset();
   };
   TakeRunLock();
-  EXPECT_EQ(shownAt, 500);
+  EXPECT_EQ(shownAt, kLockQuietWaitMs);
   const Screen& s = TheScreen();
   EXPECT_EQ(Trimmed(RowText(s, 10)), "");
   EXPECT_EQ(s.cursorCol, 1);
   EXPECT_EQ(s.cursorRow, 9);
   EXPECT_TRUE(s.cursorVisible);
-  // Tried every 100 ms, then wiped at 5 ms a character.
-  EXPECT_EQ(platform.waitedMs, 1500 + 46 * 5);
+  // Tried at every lock step, then wiped a wipe step a character.
+  EXPECT_EQ(platform.waitedMs, 1500 + 46 * kWipeStepMs);
+  EXPECT_FALSE(RunLockFree("TARNWICK.CFG"));
   ReleaseRunLock();
+  EXPECT_TRUE(RunLockFree("TARNWICK.CFG"));
 }
 
 TEST_F(LockWait, LockGotWithinHalfASecondShowsNothing) {
-  State.ConfigPath = "TARNWICK.CFG";
-  struct stat st {};
-  ASSERT_EQ(stat("TARNWICK.CFG", &st), 0);
-  State.ConfigDev = st.st_dev;
-  State.ConfigIno = st.st_ino;
+  OpenAsTheRunDoes();
   platform.onWait = [&](TimedPlatform& p) {
-    if (p.waitedMs >= 300) ReleaseRunLock(&holder);
+    if (p.waitedMs >= 300) holder.reset();
   };
   TakeRunLock();
   EXPECT_EQ(RowWith(TheScreen(), "Waiting"), 0);
+  EXPECT_EQ(RowWith(TheScreen(), "No run lock"), 0);
   EXPECT_EQ(platform.waitedMs, 300);
   ReleaseRunLock();
 }
@@ -228,9 +325,9 @@ TEST_F(LockWait, LockGotWithinHalfASecondShowsNothing) {
 // the other run marked, and runs nothing.
 TEST_F(LockWait, StartThatWaitedSeesTheDayTheOtherRunMarked) {
   platform.onWait = [&](TimedPlatform& p) {
-    if (holder.fd >= 0 && p.waitedMs >= 3000) {
+    if (holder && p.waitedMs >= 3000) {
       SetStamp(tmp.path + "/TARNWICK.CFG", DosDate{1990, 2, 11, 0}, DosTime{9, 5, 2, 0});
-      ReleaseRunLock(&holder);
+      holder.reset();
     }
   };
   EXPECT_EQ(RunTarnWick({}), 0);
@@ -250,9 +347,7 @@ TEST_F(LockWait, EscapeWhileWaitingEndsTheRunLikeAbort) {
   EXPECT_EQ(State.ConfigFile, -1);
   ExpectGolden(TheScreen(), "datestamp_lock_abort");
   // The waiting run gave up nothing of the other's: it still holds its lock.
-  RunLock again = OpenRunLock(State.ConfigDev, State.ConfigIno);
-  EXPECT_FALSE(TryRunLock(again));
-  ReleaseRunLock(&again);
+  EXPECT_FALSE(RunLockFree("TARNWICK.CFG"));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The toolkit's pop-up menu, with the settings of the ask menu and a few others.
+// The toolkit's pop-up menu, with the ask menu's own record and a few others.
 #include "platform/display/menu.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"
 #include "run/run_state.h"
+#include "screens/ask_menu.h"
 #include "tests/menu_screen.h"
 #include "tests/support/golden.h"
 #include "tests/support/screen_cells.h"
@@ -17,18 +18,16 @@
 
 namespace {
 
+// The ask menu's own record (screens/ask_menu), as SetUpAskMenu fills it.
 MenuRecord AskSettings() {
-  MenuRecord m = InitialMenuRecord();
-  m.title = "What do you want to do?";
-  m.footnote = "Press F1 for Help";
-  m.topics[0] = " Execute TarnWick Tasks";
-  m.topics[1] = " Batch Run TarnWick Tasks  ";
-  m.topics[2] = " Quit & Update";
-  m.topics[3] = " Abort";
-  m.topicCount = 4;
-  m.leftColumn = 0;
-  m.topRow = 15;
-  m.escapeAllowed = true;
+  SetUpAskMenu();
+  return AskMenuRecord;
+}
+
+// The same without its help hook: F1 is then a key like any other.
+MenuRecord AskSettingsWithoutHelp() {
+  MenuRecord m = AskSettings();
+  m.helpHook = nullptr;
   return m;
 }
 
@@ -232,7 +231,7 @@ TEST(Menu, EachKeyFromEachHighlightedTopic) {
       std::vector<int> highlights;
       run.platform.onReadKey = [&] { highlights.push_back(HighlightedTopic(TheScreen())); };
       run.platform.AddKey(kc.key);  // then the input ends, which leaves the menu
-      MenuResult r = Show(AskSettings(), from);
+      MenuResult r = Show(AskSettingsWithoutHelp(), from);
       const Expect& want = kc.from[from - 1];
       ASSERT_GE(highlights.size(), 1u);
       EXPECT_EQ(highlights[0], from);

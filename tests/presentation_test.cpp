@@ -121,7 +121,7 @@ TEST(WipeLine, ErasesRightToLeftAndParksTheCursor) {
   EXPECT_EQ(TheScreen().cursorCol, 1);
   EXPECT_EQ(TheScreen().cursorRow, 9);
   EXPECT_TRUE(TheScreen().cursorVisible);
-  EXPECT_EQ(run.platform.waitedMs - waitedBefore, 44 * 5);
+  EXPECT_EQ(run.platform.waitedMs - waitedBefore, 44 * kWipeStepMs);
 }
 
 TEST(WipeLine, NeverPastColumnOneAndOnlyTheCount) {
@@ -199,8 +199,8 @@ TEST(HelpWindow, ClosesByItselfAfterAboutThirtySeconds) {
   int64_t waitedBefore = run.platform.waitedMs;
   HelpWindow("title", "one", "two", "three");
   int64_t waited = run.platform.waitedMs - waitedBefore;
-  EXPECT_GE(waited, 29900);
-  EXPECT_LE(waited, 30100);
+  EXPECT_GE(waited, kHelpWindowWaitMs - 100);
+  EXPECT_LE(waited, kHelpWindowWaitMs + 100);
   EXPECT_EQ(TheScreen().cells, before.cells);
   EXPECT_EQ(OpenWindowCount(), 0);
 }

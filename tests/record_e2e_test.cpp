@@ -187,7 +187,7 @@ TEST(RecordEndToEnd, AbortAndARefusedFileLeaveTheirLines) {
   e2e::WriteDue(cfg, "# Ask\n*ASK*\n;\n;\ntrue\n");
   start.stdinPath = dir / "keys";
   EXPECT_EQ(e2e::RunPlain(start).code, 0);
-  ASSERT_EQ(chmod(cfg.c_str(), 0664), 0);
+  ASSERT_EQ(chmod(cfg.c_str(), 0666), 0);
   EXPECT_EQ(e2e::RunPlain(start).code, 2);
   std::vector<std::string> lines = Untimed(e2e::Read(dir / "runs.log"));
   ASSERT_EQ(lines.size(), 5u) << e2e::Read(dir / "runs.log");

@@ -55,13 +55,7 @@ void ExpectCleanEnd(int code) {
 }
 
 // Nobody holds the lock of this file any more.
-void ExpectLockFree(const std::string& path) {
-  struct stat st {};
-  ASSERT_EQ(stat(path.c_str(), &st), 0);
-  RunLock other = OpenRunLock(st.st_dev, st.st_ino);
-  EXPECT_TRUE(TryRunLock(other));
-  ReleaseRunLock(&other);
-}
+void ExpectLockFree(const std::string& path) { EXPECT_TRUE(RunLockFree(path)); }
 
 std::string DateOf(uint32_t packed) {
   DosDate d;
@@ -400,7 +394,7 @@ TEST(RunMessage, WordingByCourse) {
     RunMessage();
     EXPECT_EQ(Trimmed(RowText(TheScreen(), 18)), c.text);
     EXPECT_EQ(TheScreen().At(1, 18).attr.fg, 11);
-    EXPECT_EQ(run.platform.waitedMs, 2000);
+    EXPECT_EQ(run.platform.waitedMs, kRunMessageWaitMs);
     EXPECT_GT(run.platform.flushes, 0);
   }
 }

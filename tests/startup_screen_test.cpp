@@ -37,7 +37,7 @@ void DrawStartup(const std::vector<std::string>& params) {
   State.DosMinor = 1;
   StartupScreen();
   ReadCommandLine(params);
-  DiskLineOrStamp();
+  DiskLineOrStamp(HasSwitch("/D"));
 }
 
 TEST(StartupScreen, WithTheDiskLine) {

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/cp437.h"
 #include "platform/display/screen.h"
 #include "run/config_file.h"
 #include "run/run_state.h"
@@ -23,6 +22,7 @@
 #include "tests/support/golden.h"
 #include "tests/support/pty_checks.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/screen_cells.h"
 #include "tests/support/temp_files.h"
 #include "tests/support/scripted_platform.h"
 
@@ -38,18 +38,6 @@ class RunnerPlatform : public ScriptedPlatform {
     ScriptedPlatform::Wait(ms);
   }
 };
-
-// Cells from col over len columns of a row, as UTF-8.
-std::string Cells(const Screen& s, int row, int col, int len) {
-  std::string out;
-  for (int c = col; c < col + len; ++c) AppendUtf8(&out, Cp437ToUnicode(s.At(c, row).ch));
-  return out;
-}
-
-std::string Trimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 // The lines, each ended by a line feed.
 std::string JoinedLines(const std::vector<std::string>& lines) {
@@ -70,17 +58,14 @@ class TaskRunner : public ::testing::Test {
  protected:
   void SetUp() override {
     SetPlatform(&platform);
-    char dir[] = "/tmp/tarnwick-runner-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    tempDir = dir;
-    configPath = tempDir + "/TASKS.CFG";
+    ASSERT_FALSE(tempDir.empty());
     StopwatchStartUp();
     StartClock(1);
 
     platform.onWait = [this](int ms) {
-      if (ms != 2000) return;
+      if (ms != kRunningTaskBoxWaitMs) return;
       const Screen& s = TheScreen();
-      if (Cells(s, 13, 31, 1) != "│") return;  // not the box
+      if (Utf8Text(s, 31, 13, 1) != "│") return;  // not the box
       const int task = static_cast<int>(platform.shellCalls.size()) + 1;
       boxedTasks.push_back(task);
       boxScreens[task] = s;
@@ -101,10 +86,8 @@ class TaskRunner : public ::testing::Test {
   }
 
   void TearDown() override {
-    ResetRunState();  // closes the file
+    ResetRunState();  // closes the file, before the folder goes
     SetPlatform(&run.platform);
-    std::remove(configPath.c_str());
-    rmdir(tempDir.c_str());
   }
 
   void WriteConfig(const std::vector<std::string>& lines) { testfiles::WriteFile(configPath, JoinedLines(lines)); }
@@ -133,7 +116,9 @@ class TaskRunner : public ::testing::Test {
 
   ScriptedRun run;
   RunnerPlatform platform;
-  std::string tempDir, configPath;
+  testfiles::ScratchDir scratch{testfiles::UnderTmpdir("tarnwick-runner-XXXXXX")};
+  const std::string tempDir = scratch.path;
+  const std::string configPath = tempDir + "/TASKS.CFG";
   std::vector<int> boxedTasks;     // tasks shown in the running-task box
   std::map<int, Screen> boxScreens;
   std::vector<int> promptsAfter;   // the task after which each prompt came
@@ -207,8 +192,8 @@ TEST_P(DirectiveTable, RunsTheTasksWithBoxesAndPromptsWhereTheDirectivesSay) {
   for (int task : c.boxed) EXPECT_TRUE(startedOnBlank[task - 1]) << "task " << task;
   for (bool shown : cursorShownAtStart) EXPECT_TRUE(shown);
   const Screen& s = TheScreen();
-  EXPECT_EQ(Trimmed(Cells(s, 12, 30, 28)), std::to_string(c.run.size()) + " TarnWick Task(s) Done.");
-  EXPECT_EQ(Cells(s, 15, 33, 18), " Tasks Completed! ");
+  EXPECT_EQ(Trimmed(Utf8Text(s, 30, 12, 28)), std::to_string(c.run.size()) + " TarnWick Task(s) Done.");
+  EXPECT_EQ(Utf8Text(s, 33, 15, 18), " Tasks Completed! ");
 }
 
 INSTANTIATE_TEST_SUITE_P(TaskRunner, DirectiveTable, ::testing::ValuesIn(kDirectiveCases));
@@ -268,11 +253,11 @@ TEST_P(AbortTable, ESCAtThePromptStopsTheRunAndTheSummaryCountsWhatWasNotRun) {
   EXPECT_EQ(static_cast<int>(platform.shellCalls.size()), c.ran);
   EXPECT_EQ(promptsAfter, std::vector<int>{c.ran});  // no prompt after the abort
   const Screen& s = TheScreen();
-  EXPECT_EQ(Trimmed(Cells(s, 12, 30, 28)), std::to_string(c.ran) + " TarnWick Task(s) Done.");
-  EXPECT_EQ(Cells(s, 15, c.col, static_cast<int>(c.row15.size())), c.row15);
+  EXPECT_EQ(Trimmed(Utf8Text(s, 30, 12, 28)), std::to_string(c.ran) + " TarnWick Task(s) Done.");
+  EXPECT_EQ(Utf8Text(s, c.col, 15, static_cast<int>(c.row15.size())), c.row15);
   // The text sits on the border: the frame continues on both sides of it.
-  EXPECT_EQ(Cells(s, 15, c.col - 1, 1), "═");
-  EXPECT_EQ(Cells(s, 15, c.col + static_cast<int>(c.row15.size()), 1), "═");
+  EXPECT_EQ(Utf8Text(s, c.col - 1, 15, 1), "═");
+  EXPECT_EQ(Utf8Text(s, c.col + static_cast<int>(c.row15.size()), 15, 1), "═");
 }
 
 INSTANTIATE_TEST_SUITE_P(TaskRunner, AbortTable, ::testing::ValuesIn(kAbortCases));
@@ -283,7 +268,7 @@ TEST_F(TaskRunner, ESCAfterTask999WithMoreTaskLinesCountsNone) {
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(platform.shellCalls.size(), 999u);
   const Screen& s = TheScreen();
-  EXPECT_EQ(Cells(s, 15, 29, 27), " Abort! 0 task(s) not run. ");
+  EXPECT_EQ(Utf8Text(s, 29, 15, 27), " Abort! 0 task(s) not run. ");
 }
 
 TEST_F(TaskRunner, NineHundredNinetyNineTasksAllRun) {
@@ -293,7 +278,7 @@ TEST_F(TaskRunner, NineHundredNinetyNineTasksAllRun) {
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(platform.shellCalls.size(), 999u);
   EXPECT_EQ(platform.shellCalls.back().line, "echo task 999");
-  EXPECT_EQ(Trimmed(Cells(TheScreen(), 12, 30, 28)), "999 TarnWick Task(s) Done.");
+  EXPECT_EQ(Trimmed(Utf8Text(TheScreen(), 30, 12, 28)), "999 TarnWick Task(s) Done.");
   ExpectGolden(boxScreens.at(999), "runner_box_999");
 }
 
@@ -316,8 +301,8 @@ TEST_F(TaskRunner, NoLineAfterTheHeaderMeansNoCheckAndNoTask) {
   EXPECT_EQ(Run(), 0);
   EXPECT_TRUE(platform.shellCalls.empty());
   const Screen& s = TheScreen();
-  EXPECT_EQ(Trimmed(Cells(s, 12, 30, 28)), "0 TarnWick Task(s) Done.");
-  EXPECT_EQ(Cells(s, 15, 33, 18), " Tasks Completed! ");
+  EXPECT_EQ(Trimmed(Utf8Text(s, 30, 12, 28)), "0 TarnWick Task(s) Done.");
+  EXPECT_EQ(Utf8Text(s, 33, 15, 18), " Tasks Completed! ");
 }
 
 TEST_F(TaskRunner, AMissingCommandProcessorEndsWithExitCode5BeforeTheFirstComment) {
@@ -417,9 +402,9 @@ TEST_F(TaskRunner, ATaskLineReachesTheShellWholeAndInItsOwnCase) {
 TEST_F(TaskRunner, TheBoxNumberStartsAtColumn34BelowTenAnd33From10) {
   WriteConfig(WithHeader({"# numbers"}, Tasks(1, 42)));
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(Cells(boxScreens.at(9), 13, 34, 15), "Running Task #9");
-  EXPECT_EQ(Cells(boxScreens.at(9), 13, 33, 1), " ");
-  EXPECT_EQ(Cells(boxScreens.at(10), 13, 33, 16), "Running Task #10");
+  EXPECT_EQ(Utf8Text(boxScreens.at(9), 34, 13, 15), "Running Task #9");
+  EXPECT_EQ(Utf8Text(boxScreens.at(9), 33, 13, 1), " ");
+  EXPECT_EQ(Utf8Text(boxScreens.at(10), 33, 13, 16), "Running Task #10");
   EXPECT_FALSE(boxScreens.at(10).cursorVisible);
   ExpectGolden(boxScreens.at(7), "runner_box_7");
   ExpectGolden(boxScreens.at(42), "runner_box_42");
@@ -447,7 +432,7 @@ TEST_F(TaskRunner, TheEndOfInputAtAPromptGoesOnAsAnyKey) {
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(ShellLines(), (std::vector<std::string>{"echo one", "echo two"}));
   EXPECT_EQ(promptsAfter, (std::vector<int>{1, 2}));
-  EXPECT_EQ(Cells(TheScreen(), 15, 33, 18), " Tasks Completed! ");
+  EXPECT_EQ(Utf8Text(TheScreen(), 33, 15, 18), " Tasks Completed! ");
 }
 
 TEST_F(TaskRunner, TheSummaryShowsTasksDoneAndTheElapsedTimeOfTheWholeRun) {
@@ -456,10 +441,10 @@ TEST_F(TaskRunner, TheSummaryShowsTasksDoneAndTheElapsedTimeOfTheWholeRun) {
   EXPECT_EQ(Run(), 0);
   const Screen& s = TheScreen();
   // 5 s before the runner, 2 s with each box.
-  EXPECT_EQ(Cells(s, 10, 26, 33), "╔══ Elapsed time: 00:00:11.00 ══╗");
-  EXPECT_EQ(Cells(s, 12, 30, 24), "3 TarnWick Task(s) Done.");
-  EXPECT_EQ(Cells(s, 13, 30, 24), "TarnWick v3.14 Finished!");
-  EXPECT_EQ(Cells(s, 15, 26, 33), "╚══════ Tasks Completed! ═══════╝");
+  EXPECT_EQ(Utf8Text(s, 26, 10, 33), "╔══ Elapsed time: 00:00:11.00 ══╗");
+  EXPECT_EQ(Utf8Text(s, 30, 12, 24), "3 TarnWick Task(s) Done.");
+  EXPECT_EQ(Utf8Text(s, 30, 13, 24), "TarnWick v3.14 Finished!");
+  EXPECT_EQ(Utf8Text(s, 26, 15, 33), "╚══════ Tasks Completed! ═══════╝");
   EXPECT_EQ(s.cursorCol, 1);
   EXPECT_EQ(s.cursorRow, 19);
   EXPECT_TRUE(s.cursorVisible);
@@ -516,7 +501,7 @@ class TaskRunnerInTerminal : public ::testing::Test {
 
   std::string FileText(const std::string& name) const { return testfiles::ReadWhole(tempDir + "/" + name); }
 
-  testfiles::ScratchDir scratch{"/tmp/tarnwick-runner-pty-XXXXXX"};
+  testfiles::ScratchDir scratch{testfiles::UnderTmpdir("tarnwick-runner-pty-XXXXXX")};
   const std::string tempDir = scratch.path;
 };
 

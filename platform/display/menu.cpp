@@ -39,6 +39,7 @@ struct Layout {
   int firstTopicRow = 0;
   int firstPointerCol = 0;
   int barWidth = 0;
+  int frame = 0;  // the frame style, shadow styles 5-9 taken as 0-4
   bool blankFrame = true;
   std::string items[kMaxTopics];  // what each bar shows, padded
 
@@ -75,8 +76,8 @@ Layout MakeLayout(const MenuRecord& m) {
   l.right = l.left + width - 1;
   l.firstPointerCol = l.left + 1 + margin + (content - rowWidth) / 2;
 
-  int frame = (m.boxStyle >= 5 && m.boxStyle <= 9) ? m.boxStyle - 5 : m.boxStyle;
-  l.blankFrame = frame == 0 || frame == ' ';
+  l.frame = (m.boxStyle >= 5 && m.boxStyle <= 9) ? m.boxStyle - 5 : m.boxStyle;
+  l.blankFrame = l.frame == 0 || l.frame == ' ';
 
   l.top = m.topRow;
   int row = l.top + 1;
@@ -116,8 +117,7 @@ bool DrawMenu(const MenuRecord& m, const Layout& l, const Colours& c, bool remov
     opened = OpenWindowCount() > before;
   } else {
     bool shadow = m.boxStyle >= 5 && m.boxStyle <= 9 && l.left > 1;
-    int frame = (m.boxStyle >= 5 && m.boxStyle <= 9) ? m.boxStyle - 5 : m.boxStyle;
-    FilledBox(l.left, l.top, l.right, l.bottom, c.topicFg, c.topicBg, frame);
+    FilledBox(l.left, l.top, l.right, l.bottom, c.topicFg, c.topicBg, l.frame);
     if (shadow) DrawShadow(l.left, l.top, l.right, l.bottom);
   }
   // A drawn frame keeps its sides; a blank one gets the lines edge to edge.
@@ -136,6 +136,59 @@ struct MouseOn {
   ~MouseOn() { P().MouseReporting(false); }
   MouseOn(const MouseOn&) = delete;
   MouseOn& operator=(const MouseOn&) = delete;
+};
+
+// The menu while it is up: the highlighted topic, and how it is left.
+struct MenuUp {
+  const MenuRecord& menu;
+  const Layout& l;
+  const Colours& c;
+  int highlighted;
+  int chosen = 0;
+  bool escaped = false;
+
+  void MoveTo(int topic) {
+    if (topic == highlighted) return;
+    DrawTopic(l, c, highlighted, false);
+    highlighted = topic;
+    DrawTopic(l, c, highlighted, true);
+  }
+
+  // A key the help hook has not taken.
+  void Act(const KeyEvent& ev) {
+    int k = ev.key;
+    if ((k == kKeyEscape || k == kMouseRight) && menu.escapeAllowed) {
+      escaped = true;
+    } else if (menu.numberedTopics && k >= '1' && k <= '9' && k - '0' <= l.count) {
+      MoveTo(k - '0');
+      chosen = highlighted;
+    } else if (k == kKeyEnter) {
+      chosen = highlighted;
+    } else if (k == kKeyUp || k == kKeyLeft) {
+      MoveTo(highlighted == 1 ? l.count : highlighted - 1);
+    } else if (k == kKeyDown || k == kKeyRight || k == ' ') {
+      MoveTo(highlighted == l.count ? 1 : highlighted + 1);
+    } else if (k == kKeyHome) {
+      MoveTo(1);
+    } else if (k == kKeyEnd) {
+      MoveTo(l.count);
+    } else if (k == kMouseWheelUp) {
+      MoveTo(std::max(1, highlighted - 1));
+    } else if (k == kMouseWheelDown) {
+      MoveTo(std::min(l.count, highlighted + 1));
+    } else if (k == kMouseLeft) {
+      Click(ev.col, ev.row);
+    }
+  }
+
+  // The left button chooses a topic when it is on the topic's bar.
+  void Click(int col, int row) {
+    for (int t = 1; t <= l.count; ++t)
+      if (row == l.Row(t) && col >= l.BarCol(t) && col < l.BarCol(t) + l.barWidth) {
+        MoveTo(t);
+        chosen = t;
+      }
+  }
 };
 
 }  // namespace
@@ -161,61 +214,26 @@ void ShowMenu(MenuRecord& menu, bool remove, int& choice, int& escapeCode) {
     return;
   }
   Colours c = ColoursFor(menu);
-  int highlighted = std::clamp(choice, 1, l.count);
-  bool opened = DrawMenu(menu, l, c, remove, highlighted);
+  MenuUp up{menu, l, c, std::clamp(choice, 1, l.count)};
+  bool opened = DrawMenu(menu, l, c, remove, up.highlighted);
 
   MouseOn mouse;
-  int chosen = 0;
-  bool escaped = false;
-  auto moveTo = [&](int topic) {
-    if (topic == highlighted) return;
-    DrawTopic(l, c, highlighted, false);
-    highlighted = topic;
-    DrawTopic(l, c, highlighted, true);
-  };
-  while (chosen == 0 && !escaped) {
+  while (up.chosen == 0 && !up.escaped) {
     Flush();
     P().ScreenCheckpoint(TheScreen());
     KeyEvent ev = P().ReadKey();
     int code = 0;
     if (menu.helpHook) {
-      menu.helpHook(ev.key, highlighted, code);
+      menu.helpHook(ev.key, up.highlighted, code);
       Flush();  // the hook may have drawn over the menu and taken it away again
     }
-    int k = ev.key;
-    if (k == kKeyEndOfInput) {
-      escaped = true;  // no key can come any more: whatever the settings, the menu is left
-    } else if (code != 0) {
-      // the hook has taken the key
-    } else if ((k == kKeyEscape || k == kMouseRight) && menu.escapeAllowed) {
-      escaped = true;
-    } else if (menu.numberedTopics && k >= '1' && k <= '9' && k - '0' <= l.count) {
-      moveTo(k - '0');
-      chosen = highlighted;
-    } else if (k == kKeyEnter) {
-      chosen = highlighted;
-    } else if (k == kKeyUp || k == kKeyLeft) {
-      moveTo(highlighted == 1 ? l.count : highlighted - 1);
-    } else if (k == kKeyDown || k == kKeyRight || k == ' ') {
-      moveTo(highlighted == l.count ? 1 : highlighted + 1);
-    } else if (k == kKeyHome) {
-      moveTo(1);
-    } else if (k == kKeyEnd) {
-      moveTo(l.count);
-    } else if (k == kMouseWheelUp) {
-      moveTo(std::max(1, highlighted - 1));
-    } else if (k == kMouseWheelDown) {
-      moveTo(std::min(l.count, highlighted + 1));
-    } else if (k == kMouseLeft) {
-      for (int t = 1; t <= l.count; ++t)
-        if (ev.row == l.Row(t) && ev.col >= l.BarCol(t) && ev.col < l.BarCol(t) + l.barWidth) {
-          moveTo(t);
-          chosen = t;
-        }
-    }
+    if (ev.key == kKeyEndOfInput)
+      up.escaped = true;  // no key can come any more: whatever the settings, the menu is left
+    else if (code == 0)   // otherwise the hook has taken the key
+      up.Act(ev);
   }
-  choice = escaped ? highlighted : chosen;
-  escapeCode = escaped ? 1 : 0;
+  choice = up.escaped ? up.highlighted : up.chosen;
+  escapeCode = up.escaped ? 1 : 0;
   if (opened) CloseWindow();  // never a window the menu did not open
   Flush();
 }

@@ -1,3 +1,7 @@
+// platform/display/: the screen and its window kit: the screen model (here), console, toolkit,
+// pop-up menu, code page 437, video. Draws into the model only; terminal/ brings it out.
+// May include: the seam (platform/platform.h; terminal/keys.h for its key codes); no other room.
+//
 // The screen model: the single source of truth for what is on the terminal.
 #pragma once
 #include <cstdint>

@@ -3,9 +3,6 @@
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +10,7 @@
 #include <vector>
 
 #include "platform/host/dos.h"
+#include "platform/host/small_file.h"
 
 namespace {
 
@@ -47,22 +45,6 @@ bool HoldsPath(const std::string& mount, const std::string& path) {
   if (mount == "/") return !path.empty() && path[0] == '/';
   if (path.compare(0, mount.size(), mount) != 0) return false;
   return path.size() == mount.size() || path[mount.size()] == '/';
-}
-
-// The whole of a /proc file (its size is not known in advance). Plain reads
-// keep the stream library, and its start-up cost, out of the program.
-std::string ReadProcFile(const char* path) {
-  std::string out;
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return out;
-  char buf[8192];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
-  close(fd);
-  return out;
 }
 
 // The next blank-separated field of a line, advancing pos.
@@ -105,7 +87,7 @@ std::string MountPointOf(const std::string& dir) {
   std::string path = RealPath(dir);
   if (path.empty()) return "/";
 
-  std::string info = ReadProcFile("/proc/self/mountinfo");
+  std::string info = ReadSmallFile("/proc/self/mountinfo");
   if (info.empty()) return "/";
   // The longest mount of the same device that holds the path; on file
   // systems whose devices do not match their mount entries (btrfs

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/host/user_db.h"
+
 namespace {
 
 bool Fail(std::string* reason) {
@@ -27,7 +29,10 @@ bool FactsOf(int fd, FileFacts* facts, std::string* reason) {
   if (fstat(fd, &st) != 0) return Fail(reason);
   facts->regular = S_ISREG(st.st_mode);
   facts->ownedByUser = st.st_uid == geteuid();
-  facts->writableByOthers = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  // Group write is no one else's where the group is the user's private one
+  // (the group file is read only for a file that needs it).
+  facts->writableByOthers = (st.st_mode & S_IWOTH) != 0 ||
+                            ((st.st_mode & S_IWGRP) != 0 && !IsPrivateGroup(geteuid(), st.st_gid));
   facts->dev = static_cast<unsigned long long>(st.st_dev);
   facts->ino = static_cast<unsigned long long>(st.st_ino);
   return true;

@@ -7,7 +7,7 @@
 struct FileFacts {
   bool regular = false;
   bool ownedByUser = false;      // by the effective user
-  bool writableByOthers = false; // by group or others
+  bool writableByOthers = false; // by others, or by a group not the user's private one
   unsigned long long dev = 0, ino = 0;
 };
 

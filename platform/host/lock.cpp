@@ -1,6 +1,6 @@
-// The run lock: an exclusive flock on a file of the user's own, named by the
-// configuration file's device and inode, in a directory only the user can
-// write. Where none can be had the run goes on without a lock.
+// The run lock: an exclusive flock on the configuration file itself, so that
+// every start on that file meets it, by any name, link or environment, and
+// nothing is created for it.
 #include "platform/host/lock.h"
 
 #include <fcntl.h>
@@ -9,75 +9,98 @@
 #include <unistd.h>
 
 #include <cerrno>
-
-#include "platform/platform.h"
+#include <cstring>
 
 namespace {
 
-std::string LockDirPath() {
-  std::string runtime = P().GetEnv("XDG_RUNTIME_DIR");
-  if (!runtime.empty()) return runtime + (runtime.back() == '/' ? "" : "/") + "tarnwick";
-  return "/tmp/tarnwick-" + std::to_string(geteuid());
+// The file system has no such lock for this file (network file systems
+// emulate flock with byte-range locks, which a read-only descriptor cannot
+// take): only then does a lock file stand in.
+bool Refused(int err) {
+  return err == EBADF || err == ENOLCK || err == EOPNOTSUPP || err == EINVAL || err == ENOSYS;
 }
 
-// The lock directory, created 0700 when missing, opened without following a
-// symbolic link and taken only when it is a directory the user owns that no
-// one else can write: another user could otherwise hold the lock. -1 when
-// there is none.
-int OpenLockDir() {
-  std::string dir = LockDirPath();
-  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return -1;
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return -1;
+void CloseLock(RunLock* lock) {
+  if (lock->fd >= 0) close(lock->fd);
+  if (lock->dir >= 0) close(lock->dir);
+  lock->fd = -1;
+  lock->dir = -1;
+}
+
+bool NoLock(RunLock* lock, const std::string& why) {
+  CloseLock(lock);
+  lock->missing = why;
+  return true;
+}
+
+int FlockNow(int fd) {
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0)
+    if (errno != EINTR) return errno;
+  return 0;
+}
+
+// Trades the refused descriptor for the stand-in lock file's folder and
+// name; false when there is none (missing then says why).
+bool ToLockFile(RunLock* lock, int refusal) {
+  std::string refused = std::strerror(refusal);
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
-      (st.st_mode & (S_IWGRP | S_IWOTH))) {
-    close(fd);
-    return -1;
+  std::string reason;
+  if (fstat(lock->fd, &st) != 0) {
+    NoLock(lock, refused);
+    return false;
   }
-  return fd;
+  close(lock->fd);
+  lock->fd = -1;
+  lock->dir = OpenLockFolder(&reason);
+  if (lock->dir < 0) {
+    NoLock(lock, refused + ", and " + reason);
+    return false;
+  }
+  lock->name = "tarnwick-" + std::to_string(static_cast<unsigned long long>(st.st_dev)) + "-" +
+               std::to_string(static_cast<unsigned long long>(st.st_ino)) + ".lock";
+  return true;
 }
 
 }  // namespace
 
-std::string RunLockDir() {
-  int fd = OpenLockDir();
-  if (fd < 0) return "";
-  close(fd);
-  return LockDirPath();
-}
-
-RunLock OpenRunLock(unsigned long long dev, unsigned long long ino) {
+RunLock OpenRunLock(int configFd) {
   RunLock lock;
-  int dir = OpenLockDir();
-  if (dir < 0) return lock;
-  std::string name = "tarnwick-" + std::to_string(dev) + "-" + std::to_string(ino) + ".lock";
-  // Close-on-exec: a task left running in the background must not hold it.
-  int fd = openat(dir, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
-  close(dir);
-  if (fd < 0) return lock;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
-    close(fd);
-    return lock;
-  }
-  lock.fd = fd;
+  // Close-on-exec, and above the standard streams even where one is closed.
+  lock.fd = fcntl(configFd, F_DUPFD_CLOEXEC, 3);
+  if (lock.fd < 0) lock.missing = std::strerror(errno);
   return lock;
 }
 
-bool TryRunLock(const RunLock& lock) {
-  if (lock.fd < 0) return true;
-  while (true) {
-    if (flock(lock.fd, LOCK_EX | LOCK_NB) == 0) return true;
-    if (errno == EINTR) continue;
-    // Held by another run; any other failure means no lock can be had here.
-    return errno != EWOULDBLOCK;
+bool TryRunLock(RunLock* lock) {
+  if (lock->held || !lock->missing.empty()) return true;
+  if (lock->dir < 0) {
+    int err = FlockNow(lock->fd);
+    if (err == 0) {
+      lock->held = true;
+      return true;
+    }
+    if (err == EWOULDBLOCK) return false;
+    if (!Refused(err)) return NoLock(lock, std::strerror(err));
+    if (!ToLockFile(lock, err)) return true;
   }
+  std::string reason;
+  int got = TryLockFile(lock, &reason);
+  if (got < 0) return NoLock(lock, reason);
+  lock->held = got == 1;
+  return lock->held;
 }
 
 void ReleaseRunLock(RunLock* lock) {
-  if (!lock || lock->fd < 0) return;
-  flock(lock->fd, LOCK_UN);
-  close(lock->fd);
-  lock->fd = -1;
+  if (!lock) return;
+  if (lock->held && lock->dir >= 0) {
+    // A lock file goes while it is still held: a start waiting on it finds
+    // its name gone and makes a new one, so none is left behind. Its lock
+    // goes with its descriptor.
+    unlinkat(lock->dir, lock->name.c_str(), 0);
+  } else if (lock->held) {
+    // The reader keeps the file open: only an explicit unlock lets go.
+    flock(lock->fd, LOCK_UN);
+  }
+  CloseLock(lock);
+  *lock = RunLock{};
 }

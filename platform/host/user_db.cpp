@@ -1,26 +1,10 @@
 #include "platform/host/user_db.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
 
-namespace {
+#include "platform/host/small_file.h"
 
-// The whole of a small system file; "" when it cannot be read.
-std::string ReadSmallFile(const char* path) {
-  std::string text;
-  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return text;
-  char buf[4096];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0) break;
-    text.append(buf, static_cast<size_t>(n));
-  }
-  close(fd);
-  return text;
-}
+namespace {
 
 std::vector<std::string> SplitOn(const std::string& text, char sep) {
   std::vector<std::string> parts;

@@ -1,3 +1,7 @@
+// platform/terminal/: the terminal's bytes: termios and signals (terminal.h), keys and their
+// decoder (keyboard.h, keys.h), the renderer (here), every escape string (escapes.h).
+// May include: the seam, and of display/ the screen model and code page 437 it draws and reads.
+//
 // The renderer: what the screen model holds, as ECMA-48 bytes for the
 // terminal, sending only what changed since the last flush. And the
 // plain-text form of the screen for output that is not a terminal.

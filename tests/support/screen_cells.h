@@ -1,9 +1,11 @@
-// Reading the model screen in tests: the characters of a run of cells, and
-// an attribute written as its colour numbers.
+// Reading the model screen in tests: the characters of a run of cells (as
+// code page 437 or as the UTF-8 the terminal shows), rows trimmed, and an
+// attribute written as its colour numbers.
 #pragma once
 #include <cstdint>
 #include <string>
 
+#include "platform/display/cp437.h"
 #include "platform/display/screen.h"
 
 // An attribute from its foreground and background colour numbers.
@@ -24,3 +26,14 @@ inline std::string Text(const Screen& s, int col, int row, int len) {
 
 // The same, on the program's screen.
 inline std::string Text(int col, int row, int len) { return Text(TheScreen(), col, row, len); }
+
+// The characters of len cells of a row from col, as UTF-8.
+inline std::string Utf8Text(const Screen& s, int col, int row, int len) {
+  return Cp437ToUtf8(Text(s, col, row, len));
+}
+
+// The text without its trailing blanks.
+inline std::string Trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}

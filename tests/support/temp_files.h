@@ -83,6 +83,12 @@ inline void SetMtime(const std::string& path, time_t when) {
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path << ": " << std::strerror(errno);
 }
 
+// Gives the file a group that is not its owner's private group, so that its
+// group write bit counts as someone else's; false where only root could.
+inline bool GiveSharedGroup(const std::string& path) {
+  return geteuid() == 0 && chown(path.c_str(), static_cast<uid_t>(-1), 65534) == 0;
+}
+
 // A private configuration file (0600) in dir whose tasks are due: both its
 // times set to two days before now.
 inline std::string WriteDueConfig(const std::string& dir, const std::string& text) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/host/lock.h"
+#include "run/datestamp.h"
 #include "run/run_sequence.h"
 #include "tests/config_files.h"
 #include "tests/support/scripted_platform.h"
@@ -18,23 +19,16 @@ const DosDate kToday{1990, 2, 11, 0};
 const DosDate kYesterday{1990, 2, 10, 6};
 
 // Whether another start could take the lock of this file now.
-bool LockFree(const std::string& path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return false;
-  RunLock other = OpenRunLock(st.st_dev, st.st_ino);
-  bool free = TryRunLock(other);
-  ReleaseRunLock(&other);
-  return free;
-}
+bool LockFree(const std::string& path) { return RunLockFree(path); }
 
 // Looks at the lock at the moments that matter: the wait before the stamp
 // is set, each key read, each task started.
 class LockWatch : public ScriptedPlatform {
  public:
   std::string cfg;
-  std::vector<bool> freeAtWait1800, freeAtKey, freeAtTask;
+  std::vector<bool> freeAtStampWait, freeAtKey, freeAtTask;
   void Wait(int ms) override {
-    if (ms == 1800) freeAtWait1800.push_back(LockFree(cfg));
+    if (ms == kStampUpdateWaitMs) freeAtStampWait.push_back(LockFree(cfg));
     ScriptedPlatform::Wait(ms);
   }
   KeyEvent ReadKey() override {
@@ -79,11 +73,11 @@ TEST_P(RunLockOverARun, IsHeldWhileTheDayIsDecidedAndFreeForTheTasks) {
   for (bool free : p.freeAtKey) EXPECT_FALSE(free) << "key read with the lock free";
   EXPECT_EQ(p.freeAtKey.size(), c.keys.size());
   if (c.stamped) {
-    // The 1.8 s before the stamp is set: still held, so no other start can
+    // The wait before the stamp is set: still held, so no other start can
     // read the old stamp and run the day as well.
-    EXPECT_EQ(p.freeAtWait1800, std::vector<bool>{false});
+    EXPECT_EQ(p.freeAtStampWait, std::vector<bool>{false});
   } else {
-    EXPECT_TRUE(p.freeAtWait1800.empty());
+    EXPECT_TRUE(p.freeAtStampWait.empty());
   }
   SetPlatform(&run.platform);
 }

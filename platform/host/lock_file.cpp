@@ -1,0 +1,125 @@
+// The stand-in lock file, for a file system that refuses a lock on the
+// configuration file itself: in a folder of the user's own found from the
+// password database, never from the environment, which differs between a
+// login shell, cron, su and ssh.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/host/lock.h"
+#include "platform/host/user_db.h"
+
+namespace {
+
+const char* const kFolders[] = {".local", "state", "tarnwick"};
+const char kShownFolder[] = "~/.local/state/tarnwick/";
+
+std::string Why(const std::string& path, int err) { return path + ": " + std::strerror(err); }
+
+int OpenFolder(int parent, const char* name) {
+  return openat(parent, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// The folder name in parent, made 0700 where it is missing, and then only
+// where the user owns parent.
+int OpenOrMake(int parent, const std::string& parentPath, const char* name, std::string* reason) {
+  std::string path = parentPath + "/" + name;
+  int fd = OpenFolder(parent, name);
+  if (fd >= 0) return fd;
+  if (errno != ENOENT) {
+    *reason = Why(path, errno);
+    return -1;
+  }
+  struct stat st {};
+  if (fstat(parent, &st) != 0 || st.st_uid != geteuid()) {
+    *reason = parentPath + " is not the user's own";
+    return -1;
+  }
+  if (mkdirat(parent, name, 0700) != 0 && errno != EEXIST) {
+    *reason = Why(path, errno);
+    return -1;
+  }
+  fd = OpenFolder(parent, name);
+  if (fd < 0) *reason = Why(path, errno);
+  return fd;
+}
+
+// A write lock on the whole file, owned by the open file as flock's is (so
+// it goes with the last descriptor), but a record lock: what stands in
+// where flock is refused must not be flock again.
+bool LockWhole(int fd) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  return fcntl(fd, F_OFD_SETLK, &whole) == 0;
+}
+
+}  // namespace
+
+int OpenLockFolder(std::string* reason, const char* passwdFile) {
+  UserEntry user;
+  if (!LookUpUser(geteuid(), &user, passwdFile) || user.home.empty() || user.home[0] != '/') {
+    *reason = std::string("no home folder in ") + passwdFile;
+    return -1;
+  }
+  std::string path = user.home;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) *reason = Why(path, errno);
+  for (const char* name : kFolders) {
+    if (fd < 0) return -1;
+    int next = OpenOrMake(fd, path == "/" ? "" : path, name, reason);
+    close(fd);
+    fd = next;
+    path += std::string(path == "/" ? "" : "/") + name;
+  }
+  if (fd < 0) return -1;
+  // Only a folder no one else can write: another user could hold the lock.
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || st.st_uid != geteuid()) {
+    *reason = path + " is not the user's own";
+  } else if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+    *reason = path + " is writable by others";
+  } else {
+    return fd;
+  }
+  close(fd);
+  return -1;
+}
+
+int TryLockFile(RunLock* lock, std::string* reason) {
+  const std::string shown = kShownFolder + lock->name;
+  for (int tries = 0; tries < 3; ++tries) {
+    if (lock->fd < 0) {
+      // Read and write: a write lock needs a writable descriptor.
+      lock->fd = openat(lock->dir, lock->name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+      if (lock->fd < 0) {
+        *reason = Why(shown, errno);
+        return -1;
+      }
+    }
+    struct stat st {};
+    if (fstat(lock->fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+      *reason = shown + " is not the user's own";
+      return -1;
+    }
+    if (!LockWhole(lock->fd)) {
+      if (errno == EAGAIN || errno == EACCES) return 0;
+      if (errno == EINTR) continue;
+      *reason = Why(shown, errno);
+      return -1;
+    }
+    // Its holder removes it before letting go: it counts only while the
+    // name still leads to it.
+    struct stat now {};
+    if (fstatat(lock->dir, lock->name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
+        now.st_ino == st.st_ino)
+      return 1;
+    close(lock->fd);
+    lock->fd = -1;
+  }
+  return 0;  // taken and let go under it again and again: tried again later
+}

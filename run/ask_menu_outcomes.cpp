@@ -1,0 +1,57 @@
+// The ask menu's outcomes: the datestamp updated or left, the configuration
+// file closed, and the banner that ends the run.
+#include "run/ask_menu_outcomes.h"
+
+#include "platform/display/console.h"
+#include "platform/display/toolkit.h"
+#include "platform/platform.h"
+#include "run/config_file.h"
+#include "run/datestamp.h"
+#include "run/run_record.h"
+#include "run/run_state.h"
+#include "screens/ask_menu.h"
+#include "screens/presentation.h"
+
+namespace {
+
+const char* const kNotDoneLine = "    TarnWick tasks not executed by request.   ";
+const char* const kNotUpdatedLine = " Datestamp Not Updated!  TarnWick v3.14 done! ";
+
+[[noreturn]] void QuitAndUpdateOutcome() {
+  ShowCursor();
+  UpdateDatestamp(29);
+  CloseConfigFile();  // the close makes the new stamp stick
+  LineBreak();
+  // A stamp that could not be set must not be reported as updated.
+  if (State.StampUpdateFailed)
+    ShowBanner(48, kNotDoneLine, kNotUpdatedLine);
+  else
+    ShowBanner(44, " TarnWick tasks not executed by request.  ", " Datestamp Updated!  TarnWick v3.14 done! ");
+  EndProgram(0);
+}
+
+}  // namespace
+
+void AbortOutcome() {
+  CloseConfigFile();  // the datestamp is not touched
+  LineBreak();
+  ShowBanner(48, kNotDoneLine, kNotUpdatedLine);
+  ShowCursor();
+  EndProgram(0);
+}
+
+void AskMenu() {
+  ShowAskMenu(State.MenuChoice, State.MenuEscaped);
+  RecordMenu();
+  if (State.MenuEscaped != 0) AbortOutcome();
+  switch (State.MenuChoice) {
+    case 1:
+    case 2:
+      ShowCursor();
+      return;
+    case 3:
+      QuitAndUpdateOutcome();
+    default:
+      AbortOutcome();
+  }
+}

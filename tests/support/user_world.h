@@ -1,0 +1,126 @@
+// A world of the test's own for the cases that depend on who owns what: a
+// private mount namespace with its own /tmp (a fresh tmpfs) and a passwd and
+// group pair bound over /etc/passwd and /etc/group, with an unprivileged test
+// user to run the program as (through setpriv). Nothing outside the test
+// process sees any of it, and the test process goes back to its own
+// namespace at the end. It needs root; where it cannot be made, Why() says
+// so and the test fails: these cases never pass by being left out.
+//
+//   userworld::World w;
+//   ASSERT_EQ(w.Why(), "");
+//   std::string cfg = w.home + "/T.CFG";       // /tmp/home/tw, tw's own, 0700
+//   w.Write(cfg, "echo hi\n", userworld::kUser, 0600);
+//   Start s; s.program = ...; s.args = w.AsUser({TARNWICK_BINARY, cfg});
+#pragma once
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace userworld {
+
+constexpr uid_t kUser = 4242;    // "tw", whose private group is 4242
+constexpr uid_t kOther = 4343;   // "other", another user
+constexpr gid_t kShared = 4444;  // "staff": tw and other are members
+
+const char kSetpriv[] = "/usr/bin/setpriv";
+
+class World {
+ public:
+  // userHome: tw's home in the passwd file, made tw's own (0700) when it is
+  // under /tmp/home; "" for none.
+  explicit World(const std::string& userHome = "/tmp/home/tw") : home(userHome) { Enter(); }
+  ~World() {
+    // Back to the namespace the test came from; this one goes with its mounts.
+    if (entered_ && setns(oldNs_, CLONE_NEWNS) != 0) std::perror("setns");
+    if (oldCwd_ >= 0 && fchdir(oldCwd_) != 0) std::perror("fchdir");
+    if (oldNs_ >= 0) close(oldNs_);
+    if (oldCwd_ >= 0) close(oldCwd_);
+  }
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // "" when the world stands.
+  const std::string& Why() const { return why_; }
+
+  // The command run as the test user tw, with its private group alone.
+  std::vector<std::string> AsUser(const std::vector<std::string>& command, uid_t uid = kUser) const {
+    std::vector<std::string> args{kSetpriv, "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(uid),
+                                  "--clear-groups", "--"};
+    args.insert(args.end(), command.begin(), command.end());
+    return args;
+  }
+
+  // A folder (made where missing) with this owner (its group the owner's
+  // own) and exactly this mode.
+  void Folder(const std::string& path, uid_t owner, mode_t mode, gid_t group = static_cast<gid_t>(-1)) {
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) Fail("mkdir " + path);
+    Own(path, owner, mode, group);
+  }
+  void Write(const std::string& path, const std::string& text, uid_t owner, mode_t mode,
+             gid_t group = static_cast<gid_t>(-1)) {
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out << text;
+    }
+    Own(path, owner, mode, group);
+  }
+  void Link(const std::string& target, const std::string& path, uid_t owner) {
+    if (symlink(target.c_str(), path.c_str()) != 0 || lchown(path.c_str(), owner, owner) != 0)
+      Fail("symlink " + path);
+  }
+
+  std::string home;
+
+ private:
+  void Enter() {
+    if (geteuid() != 0) {
+      why_ = "needs root: the owner and group cases run as a test user of their own";
+      return;
+    }
+    if (access(kSetpriv, X_OK) != 0) {
+      why_ = std::string(kSetpriv) + " is missing (util-linux)";
+      return;
+    }
+    oldNs_ = open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
+    oldCwd_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (oldNs_ < 0 || oldCwd_ < 0) return Fail("saving the namespace");
+    if (unshare(CLONE_NEWNS) != 0) return Fail("unshare");
+    entered_ = true;
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return Fail("private mounts");
+    if (mount("tarnwick-tmp", "/tmp", "tmpfs", 0, "mode=1777,size=16m") != 0) return Fail("tmpfs on /tmp");
+    if (chdir("/tmp") != 0) return Fail("chdir /tmp");
+    Folder("/tmp/etc", 0, 0755);
+    Write("/tmp/etc/passwd",
+          "root:x:0:0:root:/root:/bin/sh\n"
+          "tw:x:4242:4242:test user:" + home + ":/bin/sh\n"
+          "other:x:4343:4343:another user:/tmp/home/other:/bin/sh\n", 0, 0644);
+    Write("/tmp/etc/group", "root:x:0:\ntw:x:4242:\nother:x:4343:\nstaff:x:4444:tw,other\n", 0, 0644);
+    if (mount("/tmp/etc/passwd", "/etc/passwd", nullptr, MS_BIND, nullptr) != 0) return Fail("bind passwd");
+    if (mount("/tmp/etc/group", "/etc/group", nullptr, MS_BIND, nullptr) != 0) return Fail("bind group");
+    Folder("/tmp/home", 0, 0755);
+    if (!home.empty() && home.rfind("/tmp/home/", 0) == 0) Folder(home, kUser, 0700);
+  }
+
+  void Own(const std::string& path, uid_t owner, mode_t mode, gid_t group) {
+    gid_t g = group == static_cast<gid_t>(-1) ? static_cast<gid_t>(owner) : group;
+    if (chown(path.c_str(), owner, g) != 0 || chmod(path.c_str(), mode) != 0) Fail("owner of " + path);
+  }
+  void Fail(const std::string& what) {
+    if (why_.empty()) why_ = what + ": " + std::strerror(errno);
+  }
+
+  std::string why_;
+  int oldNs_ = -1;
+  int oldCwd_ = -1;
+  bool entered_ = false;
+};
+
+}  // namespace userworld
