@@ -51,7 +51,9 @@ TEST(ListEndToEnd, ShowsTheTasksAsARunWouldMeetThemAndTouchesNothing) {
   std::string cfg = dir / "TARNWICK.CFG";
   e2e::WriteDue(cfg, BigFile());
   timespec before = e2e::Mtime(cfg);
-  Outcome o = e2e::RunPlain(ListStart(dir, {"--list", cfg}));
+  // Another run holds the file's lock: a look neither waits for it nor takes it.
+  e2e::HeldLock held(cfg);
+  Outcome o = e2e::RunPlain(ListStart(dir, {"--list", cfg}), 5000);
   ASSERT_TRUE(o.ended);
   EXPECT_EQ(o.code, 0);
   EXPECT_EQ(o.err, "");
@@ -74,7 +76,6 @@ TEST(ListEndToEnd, ShowsTheTasksAsARunWouldMeetThemAndTouchesNothing) {
   EXPECT_TRUE(e2e::SameTime(e2e::Mtime(cfg), before));
   EXPECT_EQ(e2e::Read(cfg), BigFile());
   EXPECT_FALSE(e2e::Exists(dir / "runs.log"));
-  EXPECT_FALSE(e2e::Exists(dir / "tarnwick"));  // no lock file either
 }
 
 TEST(ListEndToEnd, ADayAlreadyRunAndAFileWithoutHeaderSaySo) {
