@@ -146,6 +146,49 @@ long PtyBytes(const std::vector<std::string>& argv, const std::string& dir, cons
   return total;
 }
 
+// Seconds from a paste of keys at the ask menu until the program has ended:
+// the keys are written as the terminal takes them while its output is read.
+double PasteAtMenu(const std::string& tw, const std::string& dir, const std::string& keys) {
+  int master = -1;
+  winsize ws{25, 80, 0, 0};
+  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    setenv("TERM", "xterm-256color", 1);
+    execl(tw.c_str(), tw.c_str(), "/W", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string seen;
+  size_t sent = 0;
+  bool menuUp = false;
+  auto start = std::chrono::steady_clock::now();
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) != pid) {
+    bool writing = menuUp && sent < keys.size();
+    pollfd p{master, static_cast<short>(POLLIN | (writing ? POLLOUT : 0)), 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    if (p.revents & POLLIN) {
+      char buf[65536];
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      if (!menuUp) {
+        seen.append(buf, static_cast<size_t>(n));
+        menuUp = seen.find("What do you want to do?") != std::string::npos;
+        if (menuUp) start = std::chrono::steady_clock::now();
+      }
+    }
+    if (writing && (p.revents & POLLOUT)) {
+      // 510: whole arrow keys a write, so no key is split across a wait.
+      ssize_t n = write(master, keys.data() + sent, std::min<size_t>(keys.size() - sent, 510));
+      if (n > 0) sent += static_cast<size_t>(n);
+    }
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  close(master);
+  waitpid(pid, &status, 0);
+  return seconds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -214,6 +257,20 @@ int main(int argc, char** argv) {
   StampYesterday(typical + "/TARNWICK.CFG");
   long bytesTypicalW = PtyBytes({tw, "/W"}, typical, "");
 
+  // 5. A paste of 10,000 keys at the menu (Down and Up in turn, each one a
+  // redraw), then Abort; against Abort alone.
+  std::string menu = dir + "/menu";
+  mkdir(menu.c_str(), 0700);
+  WriteFile(menu + "/TARNWICK.CFG", "# Menu\n*ASK*\n\n\ntrue\n");
+  StampYesterday(menu + "/TARNWICK.CFG");  // due; Abort leaves the stamp
+  std::string paste;
+  for (int i = 0; i < 9999; ++i) paste += i % 2 ? "\x1b[A" : "\x1b[B";
+  std::vector<double> pasted, alone;
+  for (int i = 0; i < (shortMode ? 1 : 5); ++i) {
+    pasted.push_back(PasteAtMenu(tw, menu, paste + "4"));
+    alone.push_back(PasteAtMenu(tw, menu, "4"));
+  }
+
   double ms = 1000.0;
   printf("| measure | TarnWick | reference | ratio | goal |\n|---|---|---|---|---|\n");
   printf("| already-run start, wall (median of %d pairs) | %.2f ms | %.2f ms (`/bin/sh -c :`) | %.2f | <= 1.5 |\n", reps,
@@ -229,5 +286,7 @@ int main(int argc, char** argv) {
   printf("| bytes to the terminal, typical run (3 tasks) | %ld | %ld (with /W) | | report |\n", bytesTypical, bytesTypicalW);
   printf("| bytes of the exploding animations alone (typical run minus /W) | %ld | | | report |\n",
          bytesTypical - bytesTypicalW);
+  printf("| 10,000 keys pasted at the menu, then Abort, wall | %.1f ms | %.1f ms (Abort alone) | | report |\n",
+         Median(pasted) * ms, Median(alone) * ms);
   return 0;
 }

@@ -41,7 +41,8 @@ class Platform {
   virtual int64_t TotalBytes() = 0;
   virtual std::string MountPoint() = 0;     // of the current directory's file system
   virtual std::string GetEnv(const std::string& name) = 0;  // unset reads as empty
-  virtual std::string CurrentDir() = 0;     // absolute, no trailing "/" except "/"
+  // Absolute, no trailing "/" except "/"; "" when it has no path (removed).
+  virtual std::string CurrentDir() = 0;
 
   // Terminal facts.
   virtual int ColourCount() = 0;  // 0 for monochrome

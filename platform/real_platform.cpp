@@ -60,9 +60,10 @@ void ExitHook() {
 
 int ColourCountFrom(const std::string& noColor, const std::string& colorTerm, bool termKnown, int terminfoColours) {
   if (!noColor.empty()) return 0;
+  // terminfo decides first: COLORTERM only raises a colour terminal.
+  if (termKnown && terminfoColours < 8) return 0;
   if (colorTerm == "truecolor" || colorTerm == "24bit") return kDirectColour;
   if (!termKnown) return 16;  // taken as an ANSI terminal
-  if (terminfoColours < 8) return 0;
   return terminfoColours;
 }
 
@@ -176,6 +177,9 @@ bool RealPlatform::KeyWaiting() { return keyboard_.KeyWaiting(); }
 KeyEvent RealPlatform::ReadKey() { return keyboard_.ReadKey(); }
 
 void RealPlatform::MouseReporting(bool on) {
+  // The release of the click that decided comes after it: taken while the
+  // mouse is still reported, it never reaches a task.
+  if (!on) keyboard_.TakeMouseRelease(kMouseReleaseWaitMs);
   keyboard_.SetMouseWanted(on);
   mouseOn_ = on;
   if (plain_) return;

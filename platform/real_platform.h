@@ -62,7 +62,8 @@ class RealPlatform : public Platform {
 };
 
 // The terminal's colour count for these settings: NO_COLOR set and not
-// empty, or fewer than 8 colours, gives 0 (monochrome); COLORTERM truecolor
-// or 24bit direct colour; a TERM that terminfo does not know, 16.
+// empty, or fewer than 8 colours in terminfo, gives 0 (monochrome), whatever
+// COLORTERM says; otherwise COLORTERM truecolor or 24bit gives direct colour;
+// a TERM that terminfo does not know, 16.
 // terminfoColours is terminfo's "colors" (negative when it has none).
 int ColourCountFrom(const std::string& noColor, const std::string& colorTerm, bool termKnown, int terminfoColours);

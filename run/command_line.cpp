@@ -4,6 +4,7 @@
 // so every rule about repeats and counts works on one spelling.
 #include "run/command_line.h"
 
+#include "platform/display/cp437.h"
 #include "platform/display/toolkit.h"
 #include "run/run_record.h"
 #include "run/run_state.h"
@@ -11,9 +12,11 @@
 
 namespace {
 
+// "/" and one character: a UTF-8 letter is one character however many
+// bytes it takes, as it is one on the screen.
 bool IsSwitch(const std::string& p) {
   if (!p.empty() && p[0] == '-') return true;
-  return p.size() == 2 && p[0] == '/' && p[1] != '/';
+  return p.size() >= 2 && p[0] == '/' && p[1] != '/' && Cp437FromOutside(std::string_view(p).substr(1)).size() == 1;
 }
 
 // The slot of one parameter: upper-cased, POSIX switch spellings in DOS form.

@@ -92,10 +92,13 @@ void DiskLineOrStamp(bool noDiskLine) {
     ShowClockStamp(37, 7);
     MoveCursor(1, 9);
   } else {
-    std::string mount = Cp437FromOutside(P().MountPoint());
-    ShowClockStamp(37, 8);  // before the figures, which may take a moment
+    // The title box and the stamp are on the terminal before the disk is
+    // asked anything: on a hung mount the answer may take a long time.
+    ShowClockStamp(37, 8);
+    Flush();
     std::string freeText = GroupThousands(std::to_string(P().FreeBytes()));
     std::string totalText = GroupThousands(std::to_string(P().TotalBytes()));
+    std::string mount = Cp437FromOutside(P().MountPoint());
     std::string line = DiskLine(mount, freeText, totalText);
     if (line.size() > kDiskLineMax) {
       line = DiskLine(LastName(mount), freeText, totalText);

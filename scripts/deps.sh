@@ -24,6 +24,7 @@ if [ "${1:-}" = "--tests" ]; then
     need="$need libclang-rt-dev"
   fi
   command -v valgrind >/dev/null 2>&1 || need="$need valgrind"
+  command -v strace >/dev/null 2>&1 || need="$need strace"
   [ -x /usr/bin/time ] || need="$need time"
 fi
 if [ "${1:-}" = "--package" ]; then

@@ -59,6 +59,13 @@ const Case kCases[] = {
     {{"//"}, R::Accepted, {"//", "", "", ""}, "//", true},
     {{"Work.cfg", "/r"}, R::Accepted, {"WORK.CFG", "/R", "", ""}, "Work.cfg", true},
     {{"/x"}, R::Refused},
+    // "One character" counts characters: a UTF-8 letter is one, however
+    // many bytes it has; bytes that are no UTF-8 count one each.
+    {{"/\xc3\xa4"}, R::Refused},
+    {{"/\xe2\x82\xac"}, R::Refused},
+    {{"WORK.CFG", "/\xc3\xa9"}, R::Refused},
+    {{"/\xc3\xa4" "b"}, R::Accepted, {"/\xc3\xa4" "B", "", "", ""}, "/\xc3\xa4" "b", true},
+    {{"/\xc3("}, R::Accepted, {"/\xc3(", "", "", ""}, "/\xc3(", true},
     // POSIX spellings stand for the DOS ones, so repeats are still repeats.
     {{"-r"}, R::Accepted, {"/R", "", "", ""}},
     {{"-R", "-d", "-W"}, R::Accepted, {"/R", "/D", "/W", ""}},

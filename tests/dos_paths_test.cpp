@@ -173,6 +173,29 @@ TEST(ExpandFileSpec, ResolvesTheTextToAnAbsolutePath) {
   }
 }
 
+TEST(ExpandFileSpec, WithNoCurrentDirectoryARelativeSpecStaysAsGiven) {
+  // A removed current directory has no path: "/" in front would name
+  // another file.
+  EXPECT_EQ(ExpandFileSpec("x.cfg", ""), "x.cfg");
+  EXPECT_EQ(ExpandFileSpec("sub/../x.cfg", ""), "sub/../x.cfg");
+  EXPECT_EQ(ExpandFileSpec("/etc/./x.cfg", ""), "/etc/x.cfg");
+}
+
+TEST(WorkingDirectory, ARemovedDirectoryHasNoPath) {
+  const std::string back = WorkingDirectory();
+  char name[] = "/tmp/tarnwick-gone-XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  ASSERT_EQ(chdir(name), 0);
+  ASSERT_EQ(rmdir(name), 0);
+  const std::string cwd = WorkingDirectory();
+  int64_t freeBytes = 0, totalBytes = 0;
+  DiskFigures(cwd, &freeBytes, &totalBytes);
+  ASSERT_EQ(chdir(back.c_str()), 0);
+  EXPECT_EQ(cwd, "");
+  EXPECT_EQ(freeBytes, -1);
+  EXPECT_EQ(totalBytes, -1);
+}
+
 TEST_F(SearchTree, ExpandingFollowsNoSymbolicLink) {
   Dir("d1/inner");
   Link(At("d1/inner"), "cwd/jump");

@@ -1,11 +1,12 @@
-// The keyboard reader on a pipe: the lone-Escape wait, sequences split
-// across reads, replies nobody asked for, and the end of input.
+// The keyboard reader on a pipe: it takes only the bytes of the key it
+// decodes, waits for the rest of a sequence, drops what is no key, and
+// takes the release of a click before the mouse is let go.
 #include "platform/terminal/keyboard.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
 #include <thread>
 
@@ -19,58 +20,135 @@ class KeyboardTest : public ::testing::Test {
     if (fds[0] >= 0) close(fds[0]);
     if (fds[1] >= 0) close(fds[1]);
   }
-  void Type(const std::string& bytes) { ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  // Written whole (a writer thread for more than the pipe holds).
+  void Type(const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = write(fds[1], bytes.data() + done, bytes.size() - done);
+      ASSERT_GT(n, 0);
+      done += static_cast<size_t>(n);
+    }
+  }
   void EndInput() {
     close(fds[1]);
     fds[1] = -1;
   }
+  // What is still in the pipe, read without waiting.
+  std::string LeftInThePipe() {
+    int flags = fcntl(fds[0], F_GETFL);
+    fcntl(fds[0], F_SETFL, flags | O_NONBLOCK);
+    std::string out;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+    fcntl(fds[0], F_SETFL, flags);
+    return out;
+  }
 };
 
-TEST_F(KeyboardTest, ALoneEscapeIsEscapeAfterAShortWait) {
+TEST_F(KeyboardTest, TakesOnlyTheBytesOfTheKeyItDecodes) {
   Keyboard kb(fds[0]);
-  EXPECT_FALSE(kb.KeyWaiting());
-  Type("\x1b");
-  auto start = std::chrono::steady_clock::now();
-  KeyEvent k = kb.ReadKey();
-  auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(k.key, kKeyEscape);
-  EXPECT_GE(took, std::chrono::milliseconds(kEscapeWaitMs - 5));
-  EXPECT_LT(took, std::chrono::milliseconds(1000));
-}
+  Type("y" "hello\n");
+  EXPECT_EQ(kb.ReadKey().key, 'y');
+  EXPECT_EQ(LeftInThePipe(), "hello\n");
 
-TEST_F(KeyboardTest, ASequenceSplitAcrossReadsIsOneKey) {
-  Keyboard kb(fds[0]);
-  std::thread late([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    Type("[A");
-  });
-  Type("\x1b");
-  KeyEvent k = kb.ReadKey();
-  late.join();
-  EXPECT_EQ(k.key, kKeyUp) << "not Escape followed by [ and A";
-  EXPECT_FALSE(kb.KeyWaiting());
-}
+  Type("\x1b[15~" "world\r");
+  EXPECT_EQ(kb.ReadKey().key, kKeyOther);
+  EXPECT_EQ(LeftInThePipe(), "world\r");
 
-TEST_F(KeyboardTest, KeysInOrderUnknownSequencesAndUnaskedRepliesDropped) {
-  Keyboard kb(fds[0]);
-  // A cursor report, an unknown key, a mouse report while the menu has not
-  // asked for one, then ordinary keys.
-  Type("\x1b[12;40R" "\x1b[25~" "\x1b[<0;10;5M" "a\r" "\x1bOP");
+  // A reply nobody asked for is read whole, then the key after it, no more.
+  Type("\x1b]11;rgb:0000/0000/0000\x1b\\" "4" "after");
   EXPECT_TRUE(kb.KeyWaiting());
-  EXPECT_EQ(kb.ReadKey().key, 'a');
+  EXPECT_EQ(kb.ReadKey().key, '4');
+  EXPECT_EQ(LeftInThePipe(), "after");
+}
+
+TEST_F(KeyboardTest, RepliesAndUnaskedMouseReportsAreNoKeys) {
+  Keyboard kb(fds[0]);
+  const std::string longCsi = "\x1b[" + std::string(4998, '1') + "m";
+  const std::string longOsc = "\x1b]52;c;" + std::string(5000, 'Q') + "\x07";
+  std::thread writer([&] {
+    Type("\x1b[12;40R" "\x1b]11;rgb:ffff/ffff/ffff\x1b\\" "\x1bP>|XTerm(388)\x1b\\" "\x1b[?64;1;2c");
+    Type(longCsi + longOsc);
+    Type(std::string("\x1b[<0;10;5M") + "\x1b[32;30;19M" + "\x1b[M " + char(32 + 30) + char(32 + 19));
+    Type("2\r");
+  });
+  EXPECT_EQ(kb.ReadKey().key, '2');
   EXPECT_EQ(kb.ReadKey().key, kKeyEnter);
-  EXPECT_EQ(kb.ReadKey().key, kKeyF1);
+  writer.join();
   EXPECT_FALSE(kb.KeyWaiting());
 }
 
-TEST_F(KeyboardTest, MouseReportsAreKeysWhileAskedFor) {
+TEST_F(KeyboardTest, MouseReportsInTheirThreeFormsWhileAskedFor) {
+  Keyboard kb(fds[0]);
+  kb.SetMouseWanted(true);
+  Type(std::string("\x1b[<0;10;5M") + "\x1b[32;30;19M" + "\x1b[M " + char(32 + 26) + char(32 + 22));
+  for (auto [col, row] : {std::pair{10, 5}, {30, 19}, {26, 22}}) {
+    KeyEvent k = kb.ReadKey();
+    EXPECT_EQ(k.key, kMouseLeft);
+    EXPECT_EQ(k.col, col);
+    EXPECT_EQ(k.row, row);
+  }
+}
+
+TEST_F(KeyboardTest, TheReleaseOfTheDecidingClickIsTakenAndNothingAfterIt) {
+  Keyboard kb(fds[0]);
+  kb.SetMouseWanted(true);
+  Type(std::string("\x1b[M ") + char(32 + 30) + char(32 + 20));
+  EXPECT_EQ(kb.ReadKey().key, kMouseLeft);
+  Type(std::string("\x1b[M#") + char(32 + 30) + char(32 + 20) + "typed\n");
+  kb.TakeMouseRelease(5000);
+  kb.SetMouseWanted(false);
+  EXPECT_EQ(LeftInThePipe(), "typed\n");
+}
+
+TEST_F(KeyboardTest, AKeyBeforeTheReleaseStaysForTheNextRead) {
   Keyboard kb(fds[0]);
   kb.SetMouseWanted(true);
   Type("\x1b[<0;10;5M");
+  EXPECT_EQ(kb.ReadKey().key, kMouseLeft);
+  Type("k");
+  kb.TakeMouseRelease(5000);
+  kb.SetMouseWanted(false);
+  EXPECT_EQ(kb.ReadKey().key, 'k');
+  // Without a press held there is nothing to wait for.
+  Type("m");
+  kb.TakeMouseRelease(5000);
+  EXPECT_EQ(LeftInThePipe(), "m");
+}
+
+TEST_F(KeyboardTest, ALoneEscapeIsEscapeAndAnOpeningPairAnAltKey) {
+  Keyboard kb(fds[0]);
+  EXPECT_FALSE(kb.KeyWaiting());
+  Type("\x1b");
+  EXPECT_EQ(kb.ReadKey().key, kKeyEscape);
+  for (const char* pair : {"\x1b]", "\x1bP", "\x1b[", "\x1b_"}) {
+    Type(pair);
+    EXPECT_EQ(kb.ReadKey().key, kKeyOther) << testing::PrintToString(std::string(pair));
+    Type("5");
+    EXPECT_EQ(kb.ReadKey().key, '5');
+  }
+}
+
+TEST_F(KeyboardTest, AStringThatStopsComingEndsAndTheNextKeyIsAKey) {
+  Keyboard kb(fds[0]);
+  Type("\x1b]11;rgb:ff");
+  EXPECT_FALSE(kb.KeyWaiting()) << "the cut string gives no key";
+  Type("6");
+  EXPECT_EQ(kb.ReadKey().key, '6');
+}
+
+TEST_F(KeyboardTest, ASequenceSplitAcrossWritesIsOneKey) {
+  Keyboard kb(fds[0]);
+  std::thread late([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Type("5~");
+  });
+  Type("\x1b[1");  // past the opening pair: the rest is waited for
   KeyEvent k = kb.ReadKey();
-  EXPECT_EQ(k.key, kMouseLeft);
-  EXPECT_EQ(k.col, 10);
-  EXPECT_EQ(k.row, 5);
+  late.join();
+  EXPECT_EQ(k.key, kKeyOther) << "F5, not Escape followed by [, 1, 5 and ~";
+  EXPECT_FALSE(kb.KeyWaiting());
 }
 
 TEST_F(KeyboardTest, TerminfoF1IsF1) {
@@ -97,6 +175,13 @@ TEST_F(KeyboardTest, AnEscapeCutByTheEndOfInputIsEscape) {
   Type("\x1b");
   EndInput();
   EXPECT_EQ(kb.ReadKey().key, kKeyEscape);
+  EXPECT_EQ(kb.ReadKey().key, kKeyEndOfInput);
+}
+
+TEST_F(KeyboardTest, AStringCutByTheEndOfInputIsNoKey) {
+  Keyboard kb(fds[0]);
+  Type("\x1b]11;rgb:0000/00");
+  EndInput();
   EXPECT_EQ(kb.ReadKey().key, kKeyEndOfInput);
 }
 

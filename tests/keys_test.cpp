@@ -1,3 +1,6 @@
+// The key decoder over byte strings: keys, the strings a terminal sends of
+// its own accord, and mouse reports, whole, split at every byte and fed
+// one byte at a time as the keyboard reads them.
 #include "platform/terminal/keys.h"
 
 #include <gtest/gtest.h>
@@ -7,151 +10,233 @@
 
 namespace {
 
+struct Event {
+  int key, col, row;
+  bool operator==(const Event&) const = default;
+};
+
+void PrintTo(const Event& e, std::ostream* os) { *os << "{" << e.key << " at " << e.col << "," << e.row << "}"; }
+
+constexpr Event K(int key) { return {key, 0, 0}; }
+
+// Decodes what is in buffer, as the keyboard does: with more, up to an
+// incomplete front (which stays in the buffer); without, to the end.
+void Drain(std::string& buffer, Skip& skip, bool more, std::vector<Event>& out) {
+  while (true) {
+    if (skip != Skip::None) {
+      SkipResult s = SkipOn(buffer, skip, more);
+      buffer.erase(0, s.consumed);
+      skip = s.next;
+      if (skip != Skip::None) return;  // the rest of it is still to come
+    }
+    if (buffer.empty()) return;
+    DecodeResult r = DecodeKey(buffer, more);
+    if (r.incomplete) return;
+    ASSERT_GT(r.consumed, 0u);
+    ASSERT_LE(r.consumed, buffer.size());
+    buffer.erase(0, r.consumed);
+    skip = r.skip;
+    if (r.event.key != kKeyNone) out.push_back({r.event.key, r.event.col, r.event.row});
+  }
+}
+
+// The bytes arriving in the pieces given, the last piece followed by silence.
+std::vector<Event> DecodePieces(const std::vector<std::string>& pieces) {
+  std::vector<Event> out;
+  std::string buffer;
+  Skip skip = Skip::None;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    buffer += pieces[i];
+    Drain(buffer, skip, i + 1 < pieces.size(), out);
+  }
+  EXPECT_TRUE(buffer.empty());
+  return out;
+}
+
+std::string LongCsi(size_t size) {
+  std::string s = "\x1b[";
+  while (s.size() < size - 1) s += s.size() % 2 ? "1" : ";";
+  return s + "m";
+}
+
+std::string LongOsc(size_t size) {
+  std::string s = "\x1b]52;c;";
+  while (s.size() < size - 2) s += "QUJD";
+  s.resize(size - 2);
+  return s + "\x1b\\";
+}
+
 struct Case {
   const char* name;
   std::string bytes;
-  int key;
-  size_t consumed;
+  std::vector<Event> events;  // what the bytes decode to (none: dropped)
 };
 
-// Complete sequences, each alone in the buffer, with no further byte coming.
+// Each of these is unambiguous: a digit right after it is a key of its own.
 const std::vector<Case> kCases = {
-    {"letter", "a", 'a', 1},
-    {"digit", "7", '7', 1},
-    {"space", " ", ' ', 1},
-    {"carriage return", "\r", kKeyEnter, 1},
-    {"line feed", "\n", kKeyEnter, 1},
-    {"delete", "\x7f", 127, 1},
-    {"ctrl-c is an ordinary key", "\x03", 3, 1},
-    {"tab", "\t", 9, 1},
-    {"lone escape", "\x1b", kKeyEscape, 1},
-    {"F1 ss3", "\x1bOP", kKeyF1, 3},
-    {"F1 vt220", "\x1b[11~", kKeyF1, 5},
-    {"F1 linux console", "\x1b[[A", kKeyF1, 4},
-    {"up csi", "\x1b[A", kKeyUp, 3},
-    {"down csi", "\x1b[B", kKeyDown, 3},
-    {"right csi", "\x1b[C", kKeyRight, 3},
-    {"left csi", "\x1b[D", kKeyLeft, 3},
-    {"up ss3", "\x1bOA", kKeyUp, 3},
-    {"down ss3", "\x1bOB", kKeyDown, 3},
-    {"right ss3", "\x1bOC", kKeyRight, 3},
-    {"left ss3", "\x1bOD", kKeyLeft, 3},
-    {"home csi H", "\x1b[H", kKeyHome, 3},
-    {"home ss3 H", "\x1bOH", kKeyHome, 3},
-    {"home 1~", "\x1b[1~", kKeyHome, 4},
-    {"home 7~", "\x1b[7~", kKeyHome, 4},
-    {"end csi F", "\x1b[F", kKeyEnd, 3},
-    {"end ss3 F", "\x1bOF", kKeyEnd, 3},
-    {"end 4~", "\x1b[4~", kKeyEnd, 4},
-    {"end 8~", "\x1b[8~", kKeyEnd, 4},
-    // Modified keys count as the plain key.
-    {"ctrl-up", "\x1b[1;5A", kKeyUp, 6},
-    {"shift-end", "\x1b[1;2F", kKeyEnd, 6},
-    {"ctrl-home tilde", "\x1b[1;5~", kKeyHome, 6},
-    {"shift-F1 xterm", "\x1b[1;2P", kKeyF1, 6},
-    {"ctrl-F1 vt220", "\x1b[11;5~", kKeyF1, 7},
-    // Unknown sequences and replies are taken whole and dropped.
-    {"insert", "\x1b[2~", kKeyNone, 4},
-    {"delete key", "\x1b[3~", kKeyNone, 4},
-    {"page down", "\x1b[6~", kKeyNone, 4},
-    {"F5", "\x1b[15~", kKeyNone, 5},
-    {"F2 ss3", "\x1bOQ", kKeyNone, 3},
-    {"F2 linux console", "\x1b[[B", kKeyNone, 4},
-    {"keypad enter ss3", "\x1bOM", kKeyNone, 3},
-    {"cursor report", "\x1b[12;40R", kKeyNone, 8},
-    {"cursor report row 1", "\x1b[1;5R", kKeyNone, 6},
-    {"paste start", "\x1b[200~", kKeyNone, 6},
-    {"paste end", "\x1b[201~", kKeyNone, 6},
-    {"device attributes reply", "\x1b[?1;2c", kKeyNone, 7},
-    {"csi with intermediate", "\x1b[1 q", kKeyNone, 5},
-    {"count on a cursor letter", "\x1b[5A", kKeyNone, 4},
-    // Mouse reports (SGR).
-    {"mouse left release", "\x1b[<0;10;5m", kKeyNone, 10},
-    {"mouse motion", "\x1b[<32;10;5M", kKeyNone, 11},
-    {"mouse middle", "\x1b[<1;10;5M", kKeyNone, 10},
-    {"mouse malformed", "\x1b[<0;10M", kKeyNone, 8},
-    // Keyboard UTF-8: one key or none, never several.
-    {"utf8 e acute", "\xc3\xa9", 130, 2},
-    {"utf8 pound", "\xc2\xa3", 156, 2},
-    {"utf8 euro has no code", "\xe2\x82\xac", kKeyNone, 3},
-    {"utf8 smiley would be a control code", "\xe2\x98\xba", kKeyNone, 3},
-    {"stray high byte", "\x82", 130, 1},
-    {"nul", std::string(1, '\0'), kKeyNone, 1},
+    // Ordinary keys.
+    {"letter", "a", {K('a')}},
+    {"carriage return", "\r", {K(kKeyEnter)}},
+    {"line feed", "\n", {K(kKeyEnter)}},
+    {"backspace", "\x7f", {K(127)}},
+    {"ctrl-c is an ordinary key", "\x03", {K(3)}},
+    {"nul", std::string(1, '\0'), {}},
+    {"utf8 e acute", "\xc3\xa9", {K(130)}},
+    {"utf8 euro has no code", "\xe2\x82\xac", {}},
+    {"utf8 smiley would be a control code", "\xe2\x98\xba", {}},
+    {"stray high byte", "\x82", {K(130)}},
+    // The keys the program uses, in each of their forms.
+    {"F1 ss3", "\x1bOP", {K(kKeyF1)}},
+    {"F1 vt220", "\x1b[11~", {K(kKeyF1)}},
+    {"F1 linux console", "\x1b[[A", {K(kKeyF1)}},
+    {"shift-F1 xterm", "\x1b[1;2P", {K(kKeyF1)}},
+    {"ctrl-F1 vt220", "\x1b[11;5~", {K(kKeyF1)}},
+    {"up csi", "\x1b[A", {K(kKeyUp)}},
+    {"down csi", "\x1b[B", {K(kKeyDown)}},
+    {"right csi", "\x1b[C", {K(kKeyRight)}},
+    {"left csi", "\x1b[D", {K(kKeyLeft)}},
+    {"up ss3", "\x1bOA", {K(kKeyUp)}},
+    {"left ss3", "\x1bOD", {K(kKeyLeft)}},
+    {"ctrl-up", "\x1b[1;5A", {K(kKeyUp)}},
+    {"home csi H", "\x1b[H", {K(kKeyHome)}},
+    {"home ss3 H", "\x1bOH", {K(kKeyHome)}},
+    {"home 1~", "\x1b[1~", {K(kKeyHome)}},
+    {"home 7~", "\x1b[7~", {K(kKeyHome)}},
+    {"end csi F", "\x1b[F", {K(kKeyEnd)}},
+    {"end ss3 F", "\x1bOF", {K(kKeyEnd)}},
+    {"end 4~", "\x1b[4~", {K(kKeyEnd)}},
+    {"end 8~", "\x1b[8~", {K(kKeyEnd)}},
+    {"shift-end", "\x1b[1;2F", {K(kKeyEnd)}},
+    {"ctrl-home tilde", "\x1b[1;5~", {K(kKeyHome)}},
+    // Every other key is one key, never its letters.
+    {"F2 ss3", "\x1bOQ", {K(kKeyOther)}},
+    {"F2 linux console", "\x1b[[B", {K(kKeyOther)}},
+    {"shift-F2", "\x1b[1;2Q", {K(kKeyOther)}},
+    {"F5", "\x1b[15~", {K(kKeyOther)}},
+    {"F12", "\x1b[24~", {K(kKeyOther)}},
+    {"ctrl-F12", "\x1b[24;5~", {K(kKeyOther)}},
+    {"insert", "\x1b[2~", {K(kKeyOther)}},
+    {"delete", "\x1b[3~", {K(kKeyOther)}},
+    {"page up", "\x1b[5~", {K(kKeyOther)}},
+    {"page down", "\x1b[6~", {K(kKeyOther)}},
+    {"shift-tab", "\x1b[Z", {K(kKeyOther)}},
+    {"keypad 5", "\x1b[E", {K(kKeyOther)}},
+    {"keypad enter ss3", "\x1bOM", {K(kKeyOther)}},
+    {"alt-x", "\x1bx", {K(kKeyOther)}},
+    {"alt-1", "\x1b" "1", {K(kKeyOther)}},
+    {"alt-shift-o is no ss3", "\x1bO\r", {K(kKeyOther), K(kKeyEnter)}},
+    {"alt-backspace", "\x1b\x7f", {K(kKeyOther)}},
+    {"alt-e-acute", "\x1b\xc3\xa9", {K(kKeyOther)}},
+    {"modify other keys", "\x1b[27;5;9~", {K(kKeyOther)}},
+    {"csi u", "\x1b[97;5u", {K(kKeyOther)}},
+    // Escape and a control byte: Escape, then that byte.
+    {"escape escape", "\x1b\x1b\r", {K(kKeyEscape), K(kKeyEscape), K(kKeyEnter)}},
+    // What a terminal sends of its own accord: never a key.
+    {"OSC 11 reply, ST", "\x1b]11;rgb:0000/0000/0000\x1b\\", {}},
+    {"OSC 11 reply, BEL", "\x1b]11;rgb:ffff/ffff/dddd\x07", {}},
+    {"OSC 4 reply", "\x1b]4;1;rgb:cdcd/0000/0000\x1b\\", {}},
+    {"DCS version reply", "\x1bP>|XTerm(388)\x1b\\", {}},
+    {"DCS setting reply", "\x1bP1$r0;1m\x1b\\", {}},
+    {"DCS termcap reply", "\x1bP1+r6b75=1b4f41\x1b\\", {}},
+    {"APC reply", "\x1b_Gi=31;OK\x1b\\", {}},
+    {"PM", "\x1b^note 1\x1b\\", {}},
+    {"SOS", "\x1bXnote 2\x1b\\", {}},
+    {"OSC cancelled by CAN", "\x1b]0;tit\x18", {}},
+    {"DCS cancelled by SUB", "\x1bP1$r\x1a", {}},
+    {"OSC with a UTF-8 title", "\x1b]l\xc3\xbc" "ber\x1b\\", {}},
+    {"string cut by a new sequence", "\x1b]11;rgb:00\x1b[A", {K(kKeyUp)}},
+    {"cursor report", "\x1b[12;40R", {}},
+    {"cursor report row 1", "\x1b[1;5R", {}},
+    {"extended cursor report", "\x1b[?12;40;1R", {}},
+    {"primary attributes", "\x1b[?64;1;2;6;9;15;18;21;22c", {}},
+    {"secondary attributes", "\x1b[>41;388;0c", {}},
+    {"mode report", "\x1b[?2004;2$y", {}},
+    {"status report", "\x1b[0n", {}},
+    {"window size report", "\x1b[8;25;80t", {}},
+    {"focus in", "\x1b[I", {}},
+    {"focus out", "\x1b[O", {}},
+    {"paste start", "\x1b[200~", {}},
+    {"paste end", "\x1b[201~", {}},
+    {"csi with intermediate", "\x1b[1 q", {}},
+    {"count on a cursor letter", "\x1b[5A", {}},
+    {"72-byte CSI", LongCsi(72), {}},
+    {"5,000-byte CSI", LongCsi(5000), {}},
+    {"5,000-byte OSC", LongOsc(5000), {}},
+    {"CSI cancelled by CAN", "\x1b[1;2\x18", {}},
+    // Mouse reports: SGR (1006), urxvt (1015), and the old form (1000).
+    {"sgr left", "\x1b[<0;12;7M", {{kMouseLeft, 12, 7}}},
+    {"sgr left release", "\x1b[<0;12;7m", {{kMouseRelease, 12, 7}}},
+    {"sgr right", "\x1b[<2;80;25M", {{kMouseRight, 80, 25}}},
+    {"sgr wheel up", "\x1b[<64;3;4M", {{kMouseWheelUp, 3, 4}}},
+    {"sgr wheel down", "\x1b[<65;3;4M", {{kMouseWheelDown, 3, 4}}},
+    {"sgr left with ctrl", "\x1b[<16;1;1M", {{kMouseLeft, 1, 1}}},
+    {"sgr far out", "\x1b[<0;300;120M", {{kMouseLeft, 300, 120}}},
+    {"sgr motion", "\x1b[<32;10;5M", {}},
+    {"sgr middle", "\x1b[<1;10;5M", {}},
+    {"sgr malformed", "\x1b[<0;10M", {}},
+    {"urxvt left", "\x1b[32;30;19M", {{kMouseLeft, 30, 19}}},
+    {"urxvt release", "\x1b[35;30;19M", {{kMouseRelease, 30, 19}}},
+    {"urxvt right", "\x1b[34;5;6M", {{kMouseRight, 5, 6}}},
+    {"urxvt wheel down", "\x1b[97;5;6M", {{kMouseWheelDown, 5, 6}}},
+    {"urxvt malformed", "\x1b[32;30M", {}},
+    // The old form: its row and column bytes are digits on rows 16-25 and
+    // at columns 16-25, and must never be read as keys.
+    {"old left on row 19", std::string("\x1b[M ") + char(32 + 30) + char(32 + 19), {{kMouseLeft, 30, 19}}},
+    {"old release on row 17", std::string("\x1b[M#") + char(32 + 30) + char(32 + 17), {{kMouseRelease, 30, 17}}},
+    {"old left at column 20", std::string("\x1b[M ") + char(32 + 20) + char(32 + 21), {{kMouseLeft, 20, 21}}},
+    {"old right", std::string("\x1b[M\"") + char(32 + 1) + char(32 + 1), {{kMouseRight, 1, 1}}},
+    {"old wheel up", std::string("\x1b[M`") + char(32 + 9) + char(32 + 9), {{kMouseWheelUp, 9, 9}}},
+    {"old left past column 95", std::string("\x1b[M ") + char(32 + 100) + char(32 + 3), {{kMouseLeft, 100, 3}}},
+    {"old motion", std::string("\x1b[M@") + char(32 + 5) + char(32 + 5), {}},
 };
 
-TEST(DecodeKey, TableOfSequences) {
+TEST(DecodeKey, EachCaseWhole) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    DecodeResult r = DecodeKey(c.bytes, false);
-    EXPECT_EQ(r.event.key, c.key);
-    EXPECT_EQ(r.consumed, c.consumed);
-    EXPECT_FALSE(r.incomplete);
-    // With more bytes possible, a complete sequence decodes the same.
-    DecodeResult m = DecodeKey(c.bytes, true);
-    EXPECT_EQ(m.event.key, c.key == kKeyEscape && c.bytes == "\x1b" ? kKeyNone : c.key);
+    EXPECT_EQ(DecodePieces({c.bytes}), c.events);
   }
 }
 
-TEST(DecodeKey, EachSequenceIsOneKeyAmongOthers) {
-  // Every case followed by "x": the case's key, then 'x', nothing between.
+TEST(DecodeKey, EachCaseFollowedByADigitGivesThatDigitAlone) {
   for (const Case& c : kCases) {
-    if (c.bytes == "\x1b") continue;
     SCOPED_TRACE(c.name);
-    std::string buf = c.bytes + "x";
-    DecodeResult r = DecodeKey(buf, true);
-    EXPECT_EQ(r.event.key, c.key);
-    ASSERT_EQ(r.consumed, c.consumed);
-    DecodeResult next = DecodeKey(std::string_view(buf).substr(r.consumed), true);
-    EXPECT_EQ(next.event.key, 'x');
-    EXPECT_EQ(next.consumed, 1u);
+    std::vector<Event> want = c.events;
+    want.push_back(K('7'));
+    EXPECT_EQ(DecodePieces({c.bytes + "7"}), want);
   }
 }
 
-TEST(DecodeKey, LoneEscapeWaitsWhileMoreMayCome) {
-  DecodeResult r = DecodeKey("\x1b", true);
-  EXPECT_TRUE(r.incomplete);
-  EXPECT_EQ(r.consumed, 0u);
-  EXPECT_EQ(r.event.key, kKeyNone);
-
-  r = DecodeKey("\x1b", false);
-  EXPECT_FALSE(r.incomplete);
-  EXPECT_EQ(r.event.key, kKeyEscape);
-  EXPECT_EQ(r.consumed, 1u);
-}
-
-TEST(DecodeKey, EscapeFollowedByEscapeOrOrdinaryKey) {
-  DecodeResult r = DecodeKey("\x1b\x1b", true);
-  EXPECT_EQ(r.event.key, kKeyEscape);
-  EXPECT_EQ(r.consumed, 1u);
-  r = DecodeKey("\x1b\r", true);
-  EXPECT_EQ(r.event.key, kKeyEscape);
-  EXPECT_EQ(r.consumed, 1u);
-}
-
-TEST(DecodeKey, AltWithAKeyIsDroppedWholeNotSeenAsEscape) {
-  for (const char* alt : {"\x1bx", "\x1b" "1", "\x1b ", "\x1b~"}) {
-    SCOPED_TRACE(testing::PrintToString(std::string(alt)));
-    for (bool more : {true, false}) {
-      DecodeResult r = DecodeKey(alt, more);
-      EXPECT_FALSE(r.incomplete);
-      EXPECT_EQ(r.event.key, kKeyNone);
-      EXPECT_EQ(r.consumed, 2u);
+TEST(DecodeKey, EachCaseSplitAtEveryByteBoundary) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Event> want = c.events;
+    want.push_back(K('7'));
+    const std::string all = c.bytes + "7";
+    for (size_t at = 1; at < all.size(); ++at) {
+      std::vector<Event> got = DecodePieces({all.substr(0, at), all.substr(at)});
+      if (got != want) {
+        ADD_FAILURE() << "split after byte " << at << ": " << testing::PrintToString(got);
+        break;
+      }
     }
   }
-  // The key after it is read as usual.
-  std::string_view bytes = "\x1bx4";
-  DecodeResult r = DecodeKey(bytes, true);
-  bytes.remove_prefix(r.consumed);
-  r = DecodeKey(bytes, false);
-  EXPECT_EQ(r.event.key, '4');
-  EXPECT_EQ(r.consumed, 1u);
 }
 
-TEST(DecodeKey, PrefixesOfSequencesAreIncompleteWhileMoreMayCome) {
-  const std::vector<std::string> whole = {"\x1bOP",     "\x1b[11~",     "\x1b[[A",
-                                          "\x1b[1;5A",  "\x1b[<0;12;7M", "\x1b[200~",
-                                          "\xe2\x82\xac"};
-  for (const std::string& w : whole) {
+TEST(DecodeKey, EachCaseOneByteAtATime) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> bytes;
+    for (char b : c.bytes + "7") bytes.emplace_back(1, b);
+    std::vector<Event> want = c.events;
+    want.push_back(K('7'));
+    EXPECT_EQ(DecodePieces(bytes), want);
+  }
+}
+
+TEST(DecodeKey, PrefixesAreIncompleteAndConsumeNothingWhileMoreMayCome) {
+  for (const char* whole : {"\x1bOP", "\x1b[11~", "\x1b[[A", "\x1b[1;5A", "\x1b[<0;12;7M", "\x1b[M !!",
+                            "\x1b]11;rgb:0/0/0\x1b\\", "\x1bP>|X\x1b\\", "\xe2\x82\xac"}) {
+    std::string w = whole;
     for (size_t n = 1; n < w.size(); ++n) {
       SCOPED_TRACE(testing::PrintToString(w.substr(0, n)));
       DecodeResult r = DecodeKey(w.substr(0, n), true);
@@ -161,81 +246,79 @@ TEST(DecodeKey, PrefixesOfSequencesAreIncompleteWhileMoreMayCome) {
   }
 }
 
-TEST(DecodeKey, SequenceSplitAcrossTwoReads) {
-  std::string buffer = "\x1b[1";
-  DecodeResult r = DecodeKey(buffer, true);
-  ASSERT_TRUE(r.incomplete);
-  buffer += "1~a";  // the rest arrives with the next read
-  r = DecodeKey(buffer, true);
-  EXPECT_FALSE(r.incomplete);
-  EXPECT_EQ(r.event.key, kKeyF1);
-  EXPECT_EQ(r.consumed, 5u);
-  r = DecodeKey(std::string_view(buffer).substr(5), true);
-  EXPECT_EQ(r.event.key, 'a');
+TEST(DecodeKey, AnOpeningPairWithNothingAfterItIsThatAltKey) {
+  // Alt+[, Alt+O, Alt+], Alt+P, Alt+_, Alt+^ and Alt+Shift+X send what opens
+  // a sequence: with nothing more in time, they are keys.
+  for (const char* pair : {"\x1b[", "\x1bO", "\x1b]", "\x1bP", "\x1b_", "\x1b^", "\x1bX"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(pair)));
+    EXPECT_TRUE(DecodeKey(pair, true).incomplete);
+    DecodeResult r = DecodeKey(pair, false);
+    EXPECT_EQ(r.event.key, kKeyOther);
+    EXPECT_EQ(r.consumed, 2u);
+  }
+  // A lone ESC is Escape.
+  EXPECT_TRUE(DecodeKey("\x1b", true).incomplete);
+  DecodeResult r = DecodeKey("\x1b", false);
+  EXPECT_EQ(r.event.key, kKeyEscape);
+  EXPECT_EQ(r.consumed, 1u);
 }
 
-TEST(DecodeKey, CutSequenceIsDroppedWhenNothingMoreComes) {
-  for (std::string cut : {"\x1b[", "\x1b[1", "\x1b[1;", "\x1bO", "\x1b[[", "\x1b[<0;3"}) {
-    SCOPED_TRACE(testing::PrintToString(cut));
+TEST(DecodeKey, ASequenceOrStringCutOffBySilenceIsDroppedWhole) {
+  for (const char* cut : {"\x1b[1", "\x1b[1;", "\x1b[<0;3", "\x1b[[", "\x1b[M!", "\x1b]11;rgb:00",
+                          "\x1bP>|XTe", "\x1b]11;rgb:00\x1b"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(cut)));
     DecodeResult r = DecodeKey(cut, false);
     EXPECT_FALSE(r.incomplete);
     EXPECT_EQ(r.event.key, kKeyNone);
-    EXPECT_EQ(r.consumed, cut.size());
+    EXPECT_EQ(r.consumed, std::string(cut).size());
   }
 }
 
-TEST(DecodeKey, UnknownSequenceIsIgnoredWholeAndTheNextKeyDecoded) {
-  // F12 (ESC [ 2 4 ~) then Up: never Escape, '[', '2', '4', '~'.
-  std::string buffer = "\x1b[24~\x1b[A";
-  std::vector<int> keys;
-  size_t at = 0;
-  while (at < buffer.size()) {
-    DecodeResult r = DecodeKey(std::string_view(buffer).substr(at), false);
-    ASSERT_GT(r.consumed, 0u);
-    at += r.consumed;
-    if (r.event.key != kKeyNone) keys.push_back(r.event.key);
-  }
-  EXPECT_EQ(keys, std::vector<int>{kKeyUp});
-}
-
-TEST(DecodeKey, SequenceBrokenByAnotherEscapeDropsOnlyItsOwnPart) {
-  // A cut CSI followed by a real key: the cut part goes, the key stays.
-  std::string buffer = "\x1b[1\x1bOP";
-  DecodeResult r = DecodeKey(buffer, true);
-  EXPECT_EQ(r.event.key, kKeyNone);
-  EXPECT_EQ(r.consumed, 3u);
-  r = DecodeKey(std::string_view(buffer).substr(3), true);
-  EXPECT_EQ(r.event.key, kKeyF1);
-}
-
-TEST(DecodeKey, OverlongGarbageSequenceIsDropped) {
-  std::string buffer = "\x1b[" + std::string(200, '1');
-  DecodeResult r = DecodeKey(buffer, true);
+TEST(DecodeKey, ASequenceTooLongToKeepIsSkippedToItsEnd) {
+  // Kept up to the limit; past it the decoder hands over to SkipOn.
+  std::string csi = LongCsi(kMaxKeptSequence + 10);
+  DecodeResult r = DecodeKey(csi.substr(0, kMaxKeptSequence - 1), true);
+  EXPECT_TRUE(r.incomplete);
+  r = DecodeKey(csi.substr(0, kMaxKeptSequence), true);
   EXPECT_FALSE(r.incomplete);
-  EXPECT_GT(r.consumed, 0u);
-  EXPECT_EQ(r.event.key, kKeyNone);
+  EXPECT_EQ(r.skip, Skip::Csi);
+  EXPECT_EQ(r.consumed, kMaxKeptSequence);
+
+  // A string whose kept part ends on ESC keeps it: it may begin ST.
+  std::string osc = "\x1b]52;" + std::string(kMaxKeptSequence - 6, 'Q') + "\x1b";
+  r = DecodeKey(osc, true);
+  EXPECT_EQ(r.skip, Skip::String);
+  EXPECT_EQ(r.consumed, osc.size() - 1);
 }
 
-struct MouseCase {
-  const char* bytes;
-  int key, col, row;
-};
-
-TEST(DecodeKey, MousePresses) {
-  const MouseCase cases[] = {
-      {"\x1b[<0;12;7M", kMouseLeft, 12, 7},
-      {"\x1b[<2;80;25M", kMouseRight, 80, 25},
-      {"\x1b[<64;3;4M", kMouseWheelUp, 3, 4},
-      {"\x1b[<65;3;4M", kMouseWheelDown, 3, 4},
-      {"\x1b[<16;1;1M", kMouseLeft, 1, 1},  // with Ctrl held
+TEST(SkipOn, RunsToTheEndOfTheSequenceAndNoFurther) {
+  struct SkipCase {
+    const char* bytes;
+    Skip state;
+    bool more;
+    size_t consumed;
+    Skip next;
+  } cases[] = {
+      {"1;2;3m4", Skip::Csi, true, 6, Skip::None},
+      {"1;2;3", Skip::Csi, true, 5, Skip::Csi},
+      {"1;2;3", Skip::Csi, false, 5, Skip::None},
+      {"1;\x1b[A", Skip::Csi, true, 2, Skip::None},  // the ESC begins the next
+      {"1;\x18" "4", Skip::Csi, true, 3, Skip::None},
+      {"QUJD\x07" "4", Skip::String, true, 5, Skip::None},
+      {"QUJD\x1b\\4", Skip::String, true, 6, Skip::None},
+      {"QUJD\x1b", Skip::String, true, 4, Skip::String},  // the ESC waits for its second half
+      {"\x1b\\4", Skip::String, true, 2, Skip::None},
+      {"\x1b[A", Skip::String, true, 0, Skip::None},
+      {"QUJD\x1b", Skip::String, false, 5, Skip::None},
+      {"QU\x1a" "4", Skip::String, true, 3, Skip::None},
+      {"QUJD", Skip::String, true, 4, Skip::String},
+      {"4", Skip::None, true, 0, Skip::None},
   };
-  for (const MouseCase& c : cases) {
+  for (const SkipCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
-    DecodeResult r = DecodeKey(c.bytes, true);
-    EXPECT_EQ(r.event.key, c.key);
-    EXPECT_EQ(r.event.col, c.col);
-    EXPECT_EQ(r.event.row, c.row);
-    EXPECT_EQ(r.consumed, std::string(c.bytes).size());
+    SkipResult s = SkipOn(c.bytes, c.state, c.more);
+    EXPECT_EQ(s.consumed, c.consumed);
+    EXPECT_EQ(s.next, c.next);
   }
 }
 
@@ -246,8 +329,6 @@ TEST(DecodeKey, TerminfoF1) {
   EXPECT_EQ(r.event.key, kKeyF1);
   EXPECT_EQ(r.consumed, 3u);
   EXPECT_TRUE(DecodeKey("\x1b[", true, kf1).incomplete);
-  // Without kf1 the same bytes are an unknown sequence.
-  EXPECT_EQ(DecodeKey("\x1b[Mz", true).event.key, kKeyNone);
 
   // The usual forms given through terminfo.
   EXPECT_EQ(DecodeKey("\x1bOP", false, "\x1bOP").event.key, kKeyF1);
@@ -256,13 +337,6 @@ TEST(DecodeKey, TerminfoF1) {
   EXPECT_EQ(DecodeKey("\x1b", false, kf1).event.key, kKeyEscape);
   // A kf1 that is no escape sequence never takes a letter away.
   EXPECT_EQ(DecodeKey("k", false, "k").event.key, 'k');
-}
-
-TEST(DecodeKey, Utf8CutAtTheEndOfARead) {
-  EXPECT_TRUE(DecodeKey("\xc3", true).incomplete);
-  DecodeResult r = DecodeKey("\xc3\xa9", true);
-  EXPECT_EQ(r.event.key, 130);
-  EXPECT_EQ(r.consumed, 2u);
 }
 
 TEST(DecodeKey, EmptyBufferDecodesNothing) {

@@ -35,6 +35,8 @@ TEST(ColourCount, FromTheSettings) {
       {"", "", true, 2, 0},           {"", "", true, -1, 0},         {"", "", false, -1, 16},
       {"1", "", true, 256, 0},        {"1", "truecolor", true, 256, 0}, {"", "truecolor", true, 8, 1 << 24},
       {"", "24bit", false, -1, 1 << 24}, {"", "yes", true, 8, 8},
+      // terminfo's "fewer than 8" wins over COLORTERM.
+      {"", "truecolor", true, 2, 0},  {"", "24bit", true, -1, 0},  {"", "truecolor", true, 0, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ColourCountFrom(c.noColor, c.colorTerm, c.known, c.terminfo), c.want)
@@ -74,6 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SystemLineCase{"NoColor", "xterm-256color", {{"NO_COLOR", "1"}}, 25, "on a MONO Monitor in Video Mode 7 "},
                       SystemLineCase{"EmptyNoColor", "xterm", {{"NO_COLOR", ""}}, 25, "on a CGA Monitor"},
                       SystemLineCase{"TrueColor", "xterm", {{"COLORTERM", "truecolor"}}, 25, "on a VGA Monitor"},
+                      SystemLineCase{"Vt100TrueColor", "vt100", {{"COLORTERM", "truecolor"}}, 25,
+                                     "on a MONO Monitor in Video Mode 7 "},
                       SystemLineCase{"FortyRows", "xterm-256color", {}, 40, "in Video Mode 259 "}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -58,6 +58,42 @@ TEST(StartupScreen, WithTheDiskLine) {
   SetPlatform(&run.platform);
 }
 
+// Keeps, at the first question about the disk, what the terminal was last given.
+class OrderPlatform : public ScriptedPlatform {
+ public:
+  bool asked = false;
+  int flushesBefore = 0;
+  Screen flushed, atFirstQuestion;
+  void Flush(Screen& screen) override {
+    ScriptedPlatform::Flush(screen);
+    flushed = screen;
+  }
+  int64_t FreeBytes() override { return Note(), ScriptedPlatform::FreeBytes(); }
+  int64_t TotalBytes() override { return Note(), ScriptedPlatform::TotalBytes(); }
+  std::string MountPoint() override { return Note(), ScriptedPlatform::MountPoint(); }
+
+ private:
+  void Note() {
+    if (asked) return;
+    asked = true;
+    flushesBefore = flushes;
+    atFirstQuestion = flushed;
+  }
+};
+
+TEST(StartupScreen, TheTitleBoxAndStampReachTheTerminalBeforeTheDiskIsAsked) {
+  ScriptedRun run;
+  OrderPlatform order;
+  SetPlatform(&order);
+  DrawStartup({});
+  SetPlatform(&run.platform);
+  ASSERT_TRUE(order.asked);
+  ASSERT_GT(order.flushesBefore, 0);
+  EXPECT_EQ(RowText(order.atFirstQuestion, 3), "║                TarnWick v3.14 - Daily Task Execution Control                 ║");
+  EXPECT_NE(RowText(order.atFirstQuestion, 8).find("▒ 9:05 am ▒"), std::string::npos);
+  EXPECT_EQ(RowText(order.atFirstQuestion, 7).find("Free bytes"), std::string::npos);
+}
+
 TEST(StartupScreen, WithDNoDiskFigureIsAskedFor) {
   ScriptedRun run;
   CountingPlatform counting;

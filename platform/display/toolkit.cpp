@@ -192,9 +192,7 @@ void WaitForKey(int ms) {
   Flush();
   for (int waited = 0; waited < ms; waited += 100) {
     P().Wait(100);
-    if (P().KeyWaiting()) {
-      P().ReadKey();
-      return;
-    }
+    // Any key ends the wait; a mouse report is no key.
+    if (P().KeyWaiting() && !IsMouseEvent(P().ReadKey().key)) return;
   }
 }

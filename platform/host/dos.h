@@ -24,7 +24,8 @@ DosTime LocalTimeOfDay();
 // Both from one reading of the clock.
 void LocalNow(DosDate* date, DosTime* time);
 
-// Free and total bytes of the file system holding dir; -1 for both on failure.
+// Free and total bytes of the file system holding dir; -1 for both on failure
+// (dir "" included: a directory that cannot be named).
 void DiskFigures(const std::string& dir, int64_t* freeBytes, int64_t* totalBytes);
 // The mount point of the file system holding dir (from /proc/self/mountinfo),
 // "/" when it cannot be told.
@@ -59,7 +60,8 @@ std::string SearchCandidate(const std::string& entry, const std::string& name);
 // ":"-separated list; "" when found nowhere.
 std::string SearchFile(const std::string& name, const std::string& dirList);
 // An absolute path: relative specs after cwd, "." and ".." resolved by the
-// text, case kept; "" gives cwd with a trailing "/".
+// text, case kept; "" gives cwd with a trailing "/". With cwd "" (not known)
+// a relative spec is given back as it is.
 std::string ExpandFileSpec(const std::string& spec, const std::string& cwd);
 
 struct PathParts {
@@ -69,5 +71,5 @@ struct PathParts {
 };
 PathParts SplitPath(const std::string& path);
 
-// The current directory, absolute.
+// The current directory, absolute; "" when it has no path (removed).
 std::string WorkingDirectory();

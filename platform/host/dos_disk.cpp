@@ -72,7 +72,7 @@ std::string RealPath(const std::string& dir) {
 
 void DiskFigures(const std::string& dir, int64_t* freeBytes, int64_t* totalBytes) {
   struct statvfs fs {};
-  if (statvfs(dir.c_str(), &fs) != 0) {
+  if (dir.empty() || statvfs(dir.c_str(), &fs) != 0) {
     *freeBytes = -1;
     *totalBytes = -1;
     return;

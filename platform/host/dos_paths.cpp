@@ -40,8 +40,12 @@ std::string SearchFile(const std::string& name, const std::string& dirList) {
 // Resolved by the text alone: symbolic links are not followed, and ".." at
 // the root stays at the root.
 std::string ExpandFileSpec(const std::string& spec, const std::string& cwd) {
-  std::string base = cwd.empty() || cwd[0] != '/' ? "/" + cwd : cwd;
-  std::string full = !spec.empty() && spec[0] == '/' ? spec : base + "/" + spec;
+  bool absolute = !spec.empty() && spec[0] == '/';
+  // With no current directory to put before it, a relative spec names
+  // nothing that can be shown as a path: it stays as it was given.
+  if (!absolute && cwd.empty()) return spec;
+  std::string base = cwd[0] != '/' ? "/" + cwd : cwd;
+  std::string full = absolute ? spec : base + "/" + spec;
   std::vector<std::string> names;
   size_t start = 0;
   while (start <= full.size()) {
@@ -77,16 +81,17 @@ PathParts SplitPath(const std::string& path) {
   return parts;
 }
 
+// A directory that has been removed, or one outside the process's root
+// (which reads as "(unreachable)..."), has no path: "", never "/", which
+// would name another directory.
 std::string WorkingDirectory() {
   std::vector<char> buffer(4096);
   while (true) {
     if (getcwd(buffer.data(), buffer.size())) {
       std::string dir(buffer.data());
-      // A directory outside the process's root reads as "(unreachable)...".
-      if (!dir.empty() && dir[0] == '/') return dir;
-      return "/";
+      return !dir.empty() && dir[0] == '/' ? dir : "";
     }
-    if (errno != ERANGE || buffer.size() > (1u << 20)) return "/";
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return "";
     buffer.resize(buffer.size() * 2);
   }
 }

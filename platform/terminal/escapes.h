@@ -13,11 +13,13 @@ constexpr char kSgrReset[] = "\x1b[0m";
 constexpr char kResetHomeErase[] = "\x1b[0m\x1b[H\x1b[2J";
 constexpr char kCursorShow[] = "\x1b[?25h";
 constexpr char kCursorHide[] = "\x1b[?25l";
-// Mouse reporting: clicks (1000) in the SGR form (1006).
-constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
-constexpr char kMouseOff[] = "\x1b[?1000l\x1b[?1006l";
+// Mouse reporting: clicks (1000), in urxvt's decimal form (1015) and in
+// the SGR form (1006); a terminal takes the last of them it knows, and one
+// that knows neither sends the old form. Off again, every one of them.
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1015h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1000l\x1b[?1015l\x1b[?1006l";
 // What the terminal gets back on every way out (and around a task):
 // default colours, cursor visible, mouse reporting off.
-constexpr char kGiveBack[] = "\x1b[0m\x1b[?25h\x1b[?1000l\x1b[?1006l";
+constexpr char kGiveBack[] = "\x1b[0m\x1b[?25h\x1b[?1000l\x1b[?1015l\x1b[?1006l";
 
 }  // namespace esc

@@ -3,63 +3,94 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include "platform/terminal/terminal.h"
 
-namespace {
-
-bool IsMouse(int key) { return key >= kMouseLeft && key <= kMouseWheelDown; }
-
-}  // namespace
-
-bool Keyboard::Fill(int timeoutMs) {
+bool Keyboard::ReadByte(int timeoutMs, char* byte) {
   if (ended_) return false;
   if (!TerminalWaitFor(fd_, timeoutMs)) return false;
-  char buf[4096];
-  ssize_t n = read(fd_, buf, sizeof buf);
-  if (n > 0) {
-    buffer_.append(buf, static_cast<size_t>(n));
-    return true;
+  for (;;) {
+    ssize_t n = read(fd_, byte, 1);
+    if (n == 1) return true;
+    if (n < 0 && errno == EINTR) continue;  // it is readable: the read does not block
+    if (n == 0 || errno != EAGAIN) ended_ = true;  // end of input, or a hung-up terminal
+    return false;
   }
-  if (n == 0 || (errno != EINTR && errno != EAGAIN)) ended_ = true;  // end of input, or a hung-up terminal
-  return false;
 }
 
-void Keyboard::Decode() {
-  while (!buffer_.empty()) {
-    DecodeResult r = DecodeKey(buffer_, true, kf1_);
+void Keyboard::SkipRest() {
+  while (skip_ != Skip::None) {
+    char byte;
+    bool got = ReadByte(kSequenceSilenceMs, &byte);
+    if (got) sequence_ += byte;
+    SkipResult s = SkipOn(sequence_, skip_, got);
+    sequence_.erase(0, s.consumed);
+    skip_ = s.next;
+  }
+}
+
+bool Keyboard::Accept(const KeyEvent& event) {
+  if (event.key == kKeyNone) return false;
+  if (IsMouseEvent(event.key)) {
+    if (!mouseWanted_) return false;
+    if (event.key == kMouseLeft || event.key == kMouseRight) buttonDown_ = true;
+    if (event.key == kMouseRelease) buttonDown_ = false;
+  }
+  return true;
+}
+
+bool Keyboard::Next(int timeoutMs) {
+  for (;;) {
+    SkipRest();
+    char byte;
+    if (sequence_.empty()) {
+      if (!ReadByte(timeoutMs, &byte)) return false;
+      sequence_ += byte;
+    }
+    DecodeResult r = DecodeKey(sequence_, true, kf1_);
     if (r.incomplete) {
-      if (Fill(kEscapeWaitMs)) continue;  // the rest came: decode again
-      r = DecodeKey(buffer_, false, kf1_);
+      // An ESC alone or with the byte that opens a sequence may be a key of
+      // its own (Escape, Alt+[): a short wait. Inside a sequence, the rest
+      // of it is on its way: a long one.
+      bool begun = sequence_.size() > 2 && static_cast<unsigned char>(sequence_[0]) == 0x1B;
+      if (ReadByte(begun ? kSequenceSilenceMs : kEscapeWaitMs, &byte)) {
+        sequence_ += byte;
+        continue;
+      }
+      r = DecodeKey(sequence_, false, kf1_);
     }
     // Never stall on bytes the decoder takes nothing of.
-    size_t used = r.consumed == 0 ? 1 : r.consumed;
-    buffer_.erase(0, used);
-    int key = r.event.key;
-    if (key == kKeyNone) continue;
-    if (IsMouse(key) && !mouseWanted_) continue;
-    ready_.push_back(r.event);
+    sequence_.erase(0, r.consumed == 0 ? 1 : r.consumed);
+    skip_ = r.skip;
+    if (Accept(r.event)) {
+      pending_ = r.event;
+      return true;
+    }
   }
 }
 
 bool Keyboard::KeyWaiting() {
-  if (!ready_.empty() || ended_) return true;
-  while (ready_.empty() && Fill(0)) Decode();
-  return !ready_.empty() || ended_;
+  if (pending_ || ended_) return true;
+  return Next(0) || ended_;
 }
 
 KeyEvent Keyboard::ReadKey() {
-  for (;;) {
-    if (!ready_.empty()) {
-      KeyEvent k = ready_.front();
-      ready_.pop_front();
-      return k;
-    }
-    if (ended_) {
-      Decode();
-      if (ready_.empty()) return KeyEvent{kKeyEndOfInput, 0, 0};
-      continue;
-    }
-    if (Fill(-1)) Decode();
+  while (!pending_ && !Next(-1)) {
+    if (ended_) return KeyEvent{kKeyEndOfInput, 0, 0};
   }
+  KeyEvent k = *pending_;
+  pending_.reset();
+  return k;
+}
+
+void Keyboard::TakeMouseRelease(int timeoutMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (pending_ && IsMouseEvent(pending_->key)) pending_.reset();
+    if (pending_ || !buttonDown_ || ended_) break;  // a key that came first stays
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !Next(static_cast<int>(left.count()))) break;
+  }
+  buttonDown_ = false;
 }

@@ -1,13 +1,24 @@
 // The keyboard: bytes from the key descriptor decoded into keys, with the
 // lone-Escape wait. The same whether the keys come from a terminal or not.
+//
+// Only the bytes of the key being decoded are taken from the descriptor, one
+// at a time: whatever is typed ahead stays queued in the terminal or the
+// pipe, for the next prompt or for the task that runs next.
 #pragma once
-#include <deque>
+#include <optional>
 #include <string>
 
 #include "platform/terminal/keys.h"
 
-// How long a lone ESC waits for the rest of a sequence before it is Escape.
+// How long a lone ESC, or an ESC and the byte that opens a sequence, waits
+// for more before it is Escape, or Alt and that key.
 constexpr int kEscapeWaitMs = 50;
+// How long a begun sequence or string waits for its next byte before it is
+// taken as ended: no key typed after it is held back for longer.
+constexpr int kSequenceSilenceMs = 1000;
+// How long the release of a button still held is waited for before the
+// mouse is let go.
+constexpr int kMouseReleaseWaitMs = 1000;
 
 class Keyboard {
  public:
@@ -21,19 +32,29 @@ class Keyboard {
   bool KeyWaiting();
   // Waits for a key; kKeyEndOfInput once the input has ended.
   KeyEvent ReadKey();
+  // When a button was pressed and not yet let go, waits up to timeoutMs for
+  // its release report and drops it, so that it never reaches what reads the
+  // input next. A key that comes first stays for the next read.
+  void TakeMouseRelease(int timeoutMs);
 
  private:
-  // Reads what there is, waiting up to timeoutMs (-1: until something
-  // comes); false when no byte came.
-  bool Fill(int timeoutMs);
-  // Turns buffered bytes into keys; a begun sequence waits a little for
-  // the rest.
-  void Decode();
+  // One byte, waiting up to timeoutMs (-1: until one comes); false when
+  // none came or the input has ended.
+  bool ReadByte(int timeoutMs, char* byte);
+  // Decodes the next event into pending_, waiting up to timeoutMs for its
+  // first byte; false when none came.
+  bool Next(int timeoutMs);
+  // Reads on to the end of a sequence too long to keep.
+  void SkipRest();
+  // Whether the event is one to hand out (mouse events only when wanted).
+  bool Accept(const KeyEvent& event);
 
   int fd_;
   std::string kf1_;
   bool mouseWanted_ = false;
+  bool buttonDown_ = false;
   bool ended_ = false;
-  std::string buffer_;
-  std::deque<KeyEvent> ready_;
+  std::string sequence_;  // the bytes read of the key being decoded
+  Skip skip_ = Skip::None;
+  std::optional<KeyEvent> pending_;
 };

@@ -15,13 +15,19 @@ constexpr int kKeyEnd = 256 + 0x4F;
 constexpr int kKeyDown = 256 + 0x50;
 constexpr int kKeyEnter = 13;
 constexpr int kKeyEscape = 27;
+// A key the program has no use for beyond "a key was pressed": the other
+// function keys, Insert, Delete, Page Up and Down, Alt and a key, ...
+constexpr int kKeyOther = 256 + 0xFF;
 // Mouse events (only while the menu has asked for them); col/row 1-based.
 constexpr int kMouseLeft = 0x200;
 constexpr int kMouseRight = 0x201;
 constexpr int kMouseWheelUp = 0x202;
 constexpr int kMouseWheelDown = 0x203;
+constexpr int kMouseRelease = 0x204;  // any button let go
 constexpr int kKeyNone = -1;        // nothing decoded
 constexpr int kKeyEndOfInput = -2;  // standard input has ended
+
+constexpr bool IsMouseEvent(int key) { return key >= kMouseLeft && key <= kMouseRelease; }
 
 struct KeyEvent {
   int key = kKeyNone;
@@ -29,14 +35,37 @@ struct KeyEvent {
   int row = 0;
 };
 
+// A sequence too long to keep whole is skipped on to its end.
+enum class Skip : uint8_t {
+  None,
+  Csi,     // up to its final byte
+  String,  // OSC, DCS, APC, PM or SOS: up to BEL, ST, CAN or SUB
+};
+
 // Result of decoding the front of a byte buffer.
 struct DecodeResult {
   KeyEvent event;       // kKeyNone when the bytes were dropped or are incomplete
   size_t consumed = 0;  // bytes taken from the front
   bool incomplete = false;  // a sequence has begun but needs more bytes
+  // Not None: the bytes taken began a sequence longer than is kept; what
+  // follows them belongs to it up to its end (see SkipOn).
+  Skip skip = Skip::None;
 };
 
+// How long a sequence may grow before the rest of it is skipped unread.
+constexpr size_t kMaxKeptSequence = 4096;
+
 // Decodes one key from the front of bytes. With more = false (no further byte
-// came within the escape timeout) an incomplete sequence is resolved: a lone
-// ESC is Escape, a cut sequence is dropped. kf1 is terminfo's F1 string or empty.
+// came in time) an incomplete sequence is resolved: a lone ESC is Escape, an
+// opening pair (ESC [, ESC ], ESC P, ...) is Alt and that key, a cut
+// sequence is dropped. kf1 is terminfo's F1 string or empty.
 DecodeResult DecodeKey(std::string_view bytes, bool more, std::string_view kf1 = {});
+
+struct SkipResult {
+  size_t consumed = 0;
+  Skip next = Skip::None;  // None: the sequence has ended
+};
+// Skips on through a sequence too long to keep. A trailing ESC of a string
+// may be the first half of ST: it is left unconsumed while more may come.
+// What follows the end is not consumed.
+SkipResult SkipOn(std::string_view bytes, Skip state, bool more);

@@ -1,0 +1,146 @@
+// Control sequences (ESC [): the keys that send them, the replies a terminal
+// sends of its own accord, and the mouse reports in their three forms.
+#include "platform/terminal/key_csi.h"
+
+namespace keydecode {
+
+namespace {
+
+// The numbers of "a;b;c" (up to three); -1 for one that is empty or not a
+// plain number. The count of fields, or -1 when there are more than three
+// or a field has other bytes (a private marker, a sub-parameter).
+int Params(std::string_view params, int out[3]) {
+  int count = 0;
+  size_t start = 0;
+  while (true) {
+    size_t end = params.find(';', start);
+    std::string_view field = params.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (count == 3) return -1;
+    int value = field.empty() || field.size() > 5 ? -1 : 0;
+    for (char c : field) {
+      if (c < '0' || c > '9') return -1;
+      if (value >= 0) value = value * 10 + (c - '0');
+    }
+    out[count++] = value;
+    if (end == std::string_view::npos) return count;
+    start = end + 1;
+  }
+}
+
+// A mouse report: code as the X protocol numbers the buttons (0 left, 1
+// middle, 2 right, 3 released, +4 shift, +8 meta, +16 control, +32 motion,
+// +64 wheel). Only presses of the left and right button, the wheel and the
+// releases are events; motion and the middle button are no use.
+DecodeResult Mouse(int code, bool released, int col, int row, size_t consumed) {
+  if (code < 0 || col < 1 || row < 1 || (code & 32) != 0) return Dropped(consumed);
+  int button = code & ~(4 | 8 | 16);
+  int key = kKeyNone;
+  if (released || button == 3) {
+    key = kMouseRelease;
+  } else if (button == 0) {
+    key = kMouseLeft;
+  } else if (button == 2) {
+    key = kMouseRight;
+  } else if (button == 64) {
+    key = kMouseWheelUp;
+  } else if (button == 65) {
+    key = kMouseWheelDown;
+  }
+  if (key == kKeyNone) return Dropped(consumed);
+  return {KeyEvent{key, col, row}, consumed, false};
+}
+
+// ESC [ M and three bytes, each the number plus 32 (mode 1000 alone).
+DecodeResult OldMouse(std::string_view bytes, bool more) {
+  if (bytes.size() < 6) return more ? Incomplete() : Dropped(bytes.size());
+  auto at = [&](size_t i) { return static_cast<int>(static_cast<unsigned char>(bytes[i])) - 32; };
+  return Mouse(at(3), false, at(4), at(5), 6);
+}
+
+// The Linux console's F1-F5: ESC [ [ A-E.
+DecodeResult ConsoleFunctionKey(std::string_view bytes, bool more) {
+  if (bytes.size() < 4) return more ? Incomplete() : Dropped(3);
+  auto c = static_cast<unsigned char>(bytes[3]);
+  if (c == 'A') return Key(kKeyF1, 4);
+  if (c >= 'B' && c <= 'E') return Key(kKeyOther, 4);
+  return Dropped(c >= 0x40 && c <= 0x7E ? 4 : 3);
+}
+
+// A whole sequence: params the bytes between ESC [ and the intermediates.
+DecodeResult Classify(std::string_view params, bool intermediates, char final, size_t consumed) {
+  if (intermediates) return Dropped(consumed);  // mode reports and the like
+  if (!params.empty() && params[0] == '<') {    // SGR mouse (1006)
+    int p[3];
+    if ((final != 'M' && final != 'm') || Params(params.substr(1), p) != 3) return Dropped(consumed);
+    return Mouse(p[0], final == 'm', p[1], p[2], consumed);
+  }
+  int p[3] = {-1, -1, -1};
+  int count = Params(params, p);
+  if (count < 0) return Dropped(consumed);  // private markers: device replies
+  bool none = params.empty();
+  bool modified = p[0] == 1 && count == 2;  // "1;m": a key with Shift, Ctrl or Alt
+  switch (final) {
+    case '~':
+      // 200 and 201 mark a paste's start and end.
+      if (p[0] < 0 || p[0] == 200 || p[0] == 201) return Dropped(consumed);
+      if (p[0] == 11) return Key(kKeyF1, consumed);
+      if (p[0] == 1 || p[0] == 7) return Key(kKeyHome, consumed);
+      if (p[0] == 4 || p[0] == 8) return Key(kKeyEnd, consumed);
+      return Key(kKeyOther, consumed);
+    case 'M':  // urxvt's mouse (1015): the X code plus 32, then col and row
+      if (count != 3) return Dropped(consumed);
+      return Mouse(p[0] < 0 ? -1 : p[0] - 32, false, p[1], p[2], consumed);
+    case 'P':
+      return modified ? Key(kKeyF1, consumed) : Dropped(consumed);
+    case 'Q':
+    case 'S':
+      // With a modifier, F2 and F4. F3's "1;m R" is also what a cursor
+      // position report at row 1 looks like: a reply wins, it is dropped.
+      return modified ? Key(kKeyOther, consumed) : Dropped(consumed);
+    case 'E':
+    case 'G':
+    case 'Z':  // the keypad's 5, Shift+Tab
+      return none || modified ? Key(kKeyOther, consumed) : Dropped(consumed);
+    case 'u':  // a key in the "CSI u" form
+      return none ? Dropped(consumed) : Key(kKeyOther, consumed);
+    default:
+      break;
+  }
+  int key = LetterKey(final);
+  // A count on a cursor letter is a cursor move, not a key.
+  if (key == kKeyNone || !(none || modified)) return Dropped(consumed);
+  return Key(key, consumed);
+}
+
+}  // namespace
+
+DecodeResult Csi(std::string_view bytes, bool more) {
+  if (bytes[2] == '[') return ConsoleFunctionKey(bytes, more);
+  if (bytes[2] == 'M') return OldMouse(bytes, more);
+  size_t i = 2;
+  size_t paramsEnd = 2;
+  bool intermediates = false;
+  for (; i < bytes.size(); ++i) {
+    auto c = static_cast<unsigned char>(bytes[i]);
+    if (c >= 0x40 && c <= 0x7E) {
+      return Classify(bytes.substr(2, paramsEnd - 2), intermediates, static_cast<char>(c), i + 1);
+    }
+    if (c == kCan || c == kSub) return Dropped(i + 1);  // cancelled
+    if (c >= 0x30 && c <= 0x3F) {
+      if (!intermediates) paramsEnd = i + 1;
+    } else if (c >= 0x20 && c <= 0x2F) {
+      intermediates = true;
+    } else if (i == 2) {
+      return Key(kKeyOther, 2);  // Alt+[ and then a control key
+    } else {
+      // No part of any sequence (a control code, ESC, a high byte): the cut
+      // sequence goes, that byte is decoded on its own.
+      return Dropped(i);
+    }
+  }
+  if (!more) return Dropped(bytes.size());
+  if (bytes.size() >= kMaxKeptSequence) return Skipping(bytes.size(), Skip::Csi);
+  return Incomplete();
+}
+
+}  // namespace keydecode
