@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/terminal/escapes.h"
+#include "platform/host/child_process.h"
 #include "platform/host/dos.h"
 #include "platform/host/record_file.h"
 #include "platform/display/screen.h"
@@ -27,6 +28,10 @@ constexpr int kPlainPollMinMs = 50;
 constexpr int kPlainPollMaxMs = 999;
 
 RealPlatform* g_real = nullptr;
+
+// The terminal's owner hands the terminal over around each task.
+constexpr TaskHandOver kTerminalHandOver{&TerminalBeforeTask, &TerminalTaskStarted, &TerminalDuringTask,
+                                         &TerminalAfterTask, &TerminalIgnoredAtStart};
 
 struct TerminfoFacts {
   bool known = false;
@@ -76,13 +81,15 @@ RealPlatform::RealPlatform(int keyFd, int outFd)
   keyboard_.SetKf1(facts.kf1);
   colours_ = plain_ ? 0 : ColourCountFrom(EnvValue("NO_COLOR"), EnvValue("COLORTERM"), facts.known, facts.colours);
   renderer_.SetMonochrome(colours_ == 0);
-  ReadTerminalSize();
   g_real = this;
   TerminalSetRedrawHook(&RedrawHook);
   TerminalSetExitHook(&ExitHook);
 }
 
+// At the start and after SIGWINCH only: the size stays what it was between.
 void RealPlatform::ReadTerminalSize() {
+  if (!TerminalTakeResize() && sizeRead_) return;
+  sizeRead_ = true;
   winsize ws{};
   if (!plain_ && ioctl(outFd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
     termCols_ = ws.ws_col;
@@ -153,6 +160,7 @@ void RealPlatform::Flush(Screen& screen) {
   ReadTerminalSize();
   renderer_.SetTerminalSize(termCols_, termRows_);
   TerminalWrite(renderer_.Render(screen));
+  TerminalSetEndMove(renderer_.EndMove());
 }
 
 void RealPlatform::ScreenCheckpoint(Screen& screen) {
@@ -194,9 +202,10 @@ int RealPlatform::RunProgram(const std::string& path, const std::string& line) {
   } else {
     Flush(screen);
   }
-  int status = RunCommand(path, line);
-  // The task may have drawn anything and left any colours in force.
+  // The task may draw anything and leave any colours in force.
   renderer_.Forget();
+  TerminalSetEndMove(renderer_.EndMove());
+  int status = RunCommand(path, line, kTerminalHandOver);
   plainWriter_.TaskRan();
   if (mouseOn_) MouseReporting(true);
   return status;
@@ -221,6 +230,7 @@ void RealPlatform::AtExit(Screen& screen) {
 
 void RealPlatform::Redraw(Screen& screen) {
   renderer_.Forget();
+  TerminalSetEndMove(renderer_.EndMove());
   if (!plain_ && mouseOn_) MouseReporting(true);
   if (!plain_ && !screen.foreign) Flush(screen);
 }

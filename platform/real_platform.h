@@ -53,6 +53,7 @@ class RealPlatform : public Platform {
   int colours_ = 0;
   int termCols_ = 80;
   int termRows_ = 25;
+  bool sizeRead_ = false;
   bool mouseOn_ = false;
   int recordFd_ = -1;  // opened at the first line of the run
   bool recordTried_ = false;

@@ -22,8 +22,10 @@ constexpr int kInternalFailure = 6;
 RealPlatform* g_real = nullptr;
 
 // The one way out of the process: the plain-text screen written, the
-// terminal given back, the exit code.
+// terminal given back, the exit code. A signal that came and was not yet
+// acted on (a run that never waited) ends the program by that signal.
 [[noreturn]] void ExitProcess(int code) {
+  TerminalCheckSignals();
   try {
     g_real->AtExit(TheScreen());
   } catch (...) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/display/cp437.h"
+#include "platform/terminal/escapes.h"
 #include "tests/support/pty_session.h"
 
 namespace {
@@ -388,6 +389,106 @@ TEST_F(RendererTest, ForgetRepaintsTheWholeScreen) {
   Flush();
   EXPECT_EQ(term.RowText(1), "keep me");
   EXPECT_EQ(term.Look(1, 1).fg, 11);
+}
+
+// Where the end leaves the cursor: column 1 of a row that, like every row
+// below it, holds nothing, with what was drawn still above it.
+struct EndCase {
+  const char* name;
+  int termRows;
+  int firstRow, lastRow;  // rows filled (0: none)
+  Attr fill;
+  int cursorCol, cursorRow;
+  int wantRow;       // the cursor's row at the end
+  int wantScrolled;  // lines scrolled by the move
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class RendererEnd : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(RendererEnd, PutsTheCursorOnAFreshRowBelowEverythingDrawn) {
+  const EndCase& c = GetParam();
+  Screen screen;
+  Renderer renderer;
+  renderer.SetTerminalSize(80, c.termRows);
+  VirtualTerminal term(80, c.termRows);
+  for (int row = c.firstRow; row >= 1 && row <= c.lastRow; ++row) {
+    std::string line = "row " + std::to_string(row);
+    Put(screen, 1, row, line + std::string(static_cast<size_t>(kColumns) - line.size(), ' '), c.fill);
+  }
+  screen.cursorCol = c.cursorCol;
+  screen.cursorRow = c.cursorRow;
+  term.Feed(renderer.Render(screen));
+  int scrolledBefore = term.ScrolledLines();
+  // As at the give-back: default colours first, so a scrolled-in row is blank.
+  term.Feed(esc::kGiveBack);
+  term.Feed(renderer.EndMove());
+  EXPECT_EQ(term.ScrolledLines() - scrolledBefore, c.wantScrolled);
+  EXPECT_EQ(term.CursorCol(), 1);
+  EXPECT_EQ(term.CursorRow(), c.wantRow);
+  for (int row = term.CursorRow(); row <= c.termRows; ++row)
+    for (int col = 1; col <= 80; ++col)
+      ASSERT_TRUE(term.CellChar(col, row) == U' ' && term.Look(col, row).bgDefault) << col << "," << row;
+  int lastShown = std::min(c.lastRow, c.termRows);
+  if (c.firstRow >= 1) {
+    EXPECT_EQ(term.RowText(lastShown - c.wantScrolled), "row " + std::to_string(lastShown));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RendererEnd,
+    ::testing::Values(EndCase{"CursorAlreadyBelow", 25, 10, 15, Attr{}, 1, 19, 19, 0},
+                      EndCase{"CursorRightOfABlankRow", 25, 1, 3, Attr{}, 40, 10, 10, 0},
+                      EndCase{"CursorInsideTheText", 25, 1, 10, Attr{}, 30, 5, 11, 0},
+                      EndCase{"ColouredBlanksCount", 25, 1, 25, Colours(15, 1), 1, 1, 25, 1},
+                      EndCase{"TextOnTheBottomRow", 25, 24, 25, Attr{}, 3, 24, 25, 1},
+                      EndCase{"SmallerTerminal", 12, 10, 15, Attr{}, 1, 19, 12, 1},
+                      EndCase{"NothingDrawn", 25, 0, 0, Attr{}, 1, 1, 1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RendererEndAfterATask, ALineBreakUnlessTheOwnTextEndedWithOne) {
+  Screen screen;
+  Renderer renderer;
+  VirtualTerminal term{80, 25};
+  EXPECT_EQ(renderer.EndMove(), "") << "nothing written, nothing to move";
+  term.Feed(renderer.Render(screen));
+  renderer.Forget();
+  term.Feed("task output, no line end");
+  term.Feed(renderer.EndMove());
+  EXPECT_EQ(term.CursorCol(), 1);
+  EXPECT_EQ(term.CursorRow(), 2);
+  screen.foreign = true;
+  screen.foreignOut.push_back({Attr{}, "prompt\r\n"});
+  term.Feed(renderer.Render(screen));
+  EXPECT_EQ(renderer.EndMove(), "") << "already at the start of a row below";
+  screen.foreignOut.push_back({Attr{}, "Press any key"});
+  term.Feed(renderer.Render(screen));
+  term.Feed(renderer.EndMove());
+  EXPECT_EQ(term.RowText(3), "Press any key");
+  EXPECT_EQ(term.CursorCol(), 1);
+  EXPECT_EQ(term.CursorRow(), 4);
+}
+
+TEST_F(RendererTest, TheFirstRepaintAfterATaskTurnsOriginModeOff) {
+  Put(screen, 1, 1, "before");
+  Flush();
+  renderer.Forget();
+  // The task left origin mode on; the hand-over put the scroll region back.
+  term.Feed("\x1b[5;10r\x1b[?6h\x1b[r");
+  Put(screen, 1, 2, "after");
+  Flush();
+  EXPECT_EQ(term.RowText(1), "before");
+  EXPECT_EQ(term.RowText(2), "after");
+  // Whatever sets a region next places the cursor on the whole screen.
+  term.Feed("\x1b[5;10r\x1b[1;1HX");
+  EXPECT_EQ(term.CellText(1, 1), "X");
+  EXPECT_EQ(term.CellText(1, 5), " ");
+  // Only the first repaint after a task sends it.
+  renderer.Forget();
+  EXPECT_EQ(renderer.Render(screen).find("\x1b[?6l"), 0u);
+  renderer.SetTerminalSize(80, 24);
+  EXPECT_EQ(renderer.Render(screen).find("\x1b[?6l"), std::string::npos) << "a resize is no task";
 }
 
 TEST(PlainText, ScreenAsTrimmedRowsThenOneEmptyLine) {

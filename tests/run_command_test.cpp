@@ -1,6 +1,7 @@
 // Running a task: the program given exactly "-c" and the line, with the
 // environment, the directory and the standard streams, default signal
 // dispositions, and the terminal as the user had it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/child_process.h"
 #include "platform/terminal/terminal.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/temp_files.h"
@@ -21,6 +23,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// As the real platform runs a task: the terminal's owner around it.
+int RunCommand(const std::string& path, const std::string& line) {
+  static constexpr TaskHandOver kHandOver{&TerminalBeforeTask, &TerminalTaskStarted, &TerminalDuringTask,
+                                          &TerminalAfterTask, &TerminalIgnoredAtStart};
+  return ::RunCommand(path, line, kHandOver);
+}
 
 struct TempDir : testfiles::ScratchDir {
   TempDir() : ScratchDir("/tmp/tarnwick-run-XXXXXX") {}
@@ -257,6 +266,35 @@ TEST(RunCommandPty, AStopWhileTheTaskRunsLeavesTheTerminalModeAlone) {
   EXPECT_FALSE(s.TermiosNow().c_lflag & ICANON);
   s.Send("q");
   EXPECT_EQ(s.WaitForExit().code, 0);
+}
+
+// With the program's handlers in place: what it catches (SIGPIPE always,
+// SIGINT and SIGQUIT while the task runs, the ending signals) is at its
+// default in the task; what it was started to ignore stays ignored there,
+// SIGTERM included, which the program itself still takes.
+TEST_F(RunCommandTest, AfterTheStartCaughtSignalsAreDefaultAndIgnoredOnesStayIgnored) {
+  signal(SIGUSR2, SIG_IGN);
+  signal(SIGHUP, SIG_IGN);
+  signal(SIGTERM, SIG_IGN);
+  int null = open("/dev/null", O_RDWR);
+  ASSERT_GE(null, 0);
+  TerminalStart(null, null);
+  std::string record = Run("x");
+  std::string ign = Field(record, "SigIgn:\t");
+  std::string blk = Field(record, "SigBlk:\t");
+  ASSERT_NE(ign, "<none>") << record;
+  for (int sig : {SIGUSR2, SIGHUP, SIGTERM}) EXPECT_TRUE(MaskHas(ign, sig)) << sigabbrev_np(sig);
+  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGUSR1, SIGALRM, SIGTSTP, SIGWINCH, SIGRTMIN})
+    EXPECT_FALSE(MaskHas(ign, sig)) << sigabbrev_np(sig);
+  EXPECT_EQ(std::stoull(blk, nullptr, 16), 0u) << "nothing blocked";
+  // The program still takes SIGTERM and SIGPIPE itself.
+  struct sigaction sa {};
+  for (int sig : {SIGTERM, SIGPIPE, SIGINT}) {
+    sigaction(sig, nullptr, &sa);
+    EXPECT_TRUE(sa.sa_flags & SA_SIGINFO) << sigabbrev_np(sig);
+  }
+  sigaction(SIGUSR2, nullptr, &sa);
+  EXPECT_EQ(sa.sa_handler, SIG_IGN);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/pty_checks.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/temp_files.h"
 
@@ -58,7 +59,14 @@ struct SignalCase {
   int code;
 };
 
-void PrintTo(const SignalCase& c, std::ostream* os) { *os << sigabbrev_np(c.sig); }
+std::string SignalName(int sig) {
+  if (sig == SIGRTMIN) return "RTMIN";
+  if (sig == SIGRTMAX) return "RTMAX";
+  const char* name = sigabbrev_np(sig);
+  return name != nullptr ? name : "SIG" + std::to_string(sig);
+}
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << SignalName(c.sig); }
 
 class EndingSignal : public ::testing::TestWithParam<SignalCase> {};
 
@@ -80,7 +88,10 @@ TEST_P(EndingSignal, ProbeGivesTheTerminalBackAndEndsAsTheSignalSays) {
     EXPECT_EQ(st.signal, c.sig) << "the parent sees the signal";
   }
   ExpectGivenBack(s);
-  EXPECT_EQ(s.RowText(5).find("probe screen") != std::string::npos, true) << "nothing cleared at exit";
+  EXPECT_TRUE(s.Term().Contains("probe screen")) << "nothing cleared at exit";
+  // The probe's blue screen fills every row: it moves up one for the shell.
+  EXPECT_EQ(s.Term().ScrolledLines(), 1);
+  ExpectOnAFreshRow(s);
 }
 
 TEST_P(EndingSignal, TarnWickAtTheAskMenuGivesTheTerminalBack) {
@@ -106,14 +117,37 @@ TEST_P(EndingSignal, TarnWickAtTheAskMenuGivesTheTerminalBack) {
     EXPECT_FALSE(st.exited);
     EXPECT_EQ(st.signal, c.sig);
   }
+  EXPECT_TRUE(s.Term().Contains("Execute TarnWick Tasks")) << "nothing cleared";
+  ExpectOnAFreshRow(s);
   ExpectGivenBack(s);
   EXPECT_FALSE(fs::exists(dir.path + "/ran.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
-                         ::testing::Values(SignalCase{SIGTERM, false, 0}, SignalCase{SIGHUP, false, 0},
-                                           SignalCase{SIGQUIT, false, 0}, SignalCase{SIGINT, true, 255}),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param.sig)); });
+// Every catchable signal whose default ends a process, sent from outside
+// (the faults a sanitizer takes for itself, SIGSEGV, SIGBUS and SIGFPE, aside).
+INSTANTIATE_TEST_SUITE_P(
+    Signals, EndingSignal,
+    ::testing::Values(SignalCase{SIGTERM, false, 0}, SignalCase{SIGHUP, false, 0}, SignalCase{SIGQUIT, false, 0},
+                      SignalCase{SIGINT, true, 255}, SignalCase{SIGUSR1, false, 0}, SignalCase{SIGUSR2, false, 0},
+                      SignalCase{SIGALRM, false, 0}, SignalCase{SIGVTALRM, false, 0}, SignalCase{SIGPROF, false, 0},
+                      SignalCase{SIGXCPU, false, 0}, SignalCase{SIGXFSZ, false, 0}, SignalCase{SIGIO, false, 0},
+                      SignalCase{SIGPWR, false, 0}, SignalCase{SIGSTKFLT, false, 0}, SignalCase{SIGSYS, false, 0},
+                      SignalCase{SIGTRAP, false, 0}, SignalCase{SIGILL, false, 0}, SignalCase{SIGABRT, false, 0},
+                      SignalCase{SIGRTMIN, false, 0}, SignalCase{SIGRTMAX, false, 0}),
+    [](const auto& info) { return SignalName(info.param.sig); });
+
+TEST(OwnFault, AnAbortGivesTheTerminalBackBeforeTheProgramDies) {
+  PtySession s(Probe());
+  ASSERT_TRUE(s.WaitForText("ready"));
+  ASSERT_TRUE(WaitForMode(s, true));
+  s.Send("a");  // the probe calls abort()
+  ExitStatus st = s.WaitForExit();
+  ASSERT_TRUE(st.ended);
+  EXPECT_FALSE(st.exited);
+  EXPECT_EQ(st.signal, SIGABRT);
+  ExpectOnAFreshRow(s);
+  ExpectGivenBack(s);
+}
 
 TEST(StopAndContinue, StopGivesTheTerminalBackContinueTakesItAndRedraws) {
   PtySession s(Probe());
@@ -220,9 +254,10 @@ TEST(NormalEnd, KeysFromAFileEndTheMenuAsEscape) {
   ExpectGivenBack(s);
 }
 
-TEST(BrokenPipe, OutputToAPipeWhoseReaderWentAwayGivesTheKeyboardBack) {
+TEST(BrokenPipe, OutputToAPipeWhoseReaderWentAwayIsDroppedAndTheRunGoesOn) {
   // tarnwick | head -3 from a terminal: raw mode is on the terminal the keys
-  // come from, and the next write to the pipe ends the program.
+  // come from; the screens after the reader has gone are lost, the day's
+  // tasks are not.
   TempDir dir;
   std::string cfg = testfiles::WriteDueConfig(dir.path, "# Piped\n*ASK*\n\n\necho ran > ran.txt\n");
   std::string fifo = dir.path + "/out";
@@ -244,11 +279,12 @@ TEST(BrokenPipe, OutputToAPipeWhoseReaderWentAwayGivesTheKeyboardBack) {
   ASSERT_NE(out.find("Execute TarnWick Tasks"), std::string::npos) << "the menu's screen in plain text";
   ASSERT_TRUE(WaitForMode(s, true)) << "raw mode on the keyboard's terminal";
   close(reader);
-  s.Send("\r");  // Execute: the next screen goes to the broken pipe
+  s.Send("\r");  // Execute: the next screens go to the broken pipe
   ExitStatus st = s.WaitForExit();
   ASSERT_TRUE(st.ended);
-  EXPECT_FALSE(st.exited);
-  EXPECT_EQ(st.signal, SIGPIPE) << "ended as a pipeline's writer is";
+  EXPECT_TRUE(st.exited) << "ended by signal " << st.signal;
+  EXPECT_EQ(st.code, 0);
+  EXPECT_EQ(testfiles::ReadWhole(dir.path + "/ran.txt"), "ran\n");
   EXPECT_TRUE(SameTermios(s.TermiosBefore(), s.TermiosNow())) << "the settings found at start";
 }
 

@@ -1,6 +1,6 @@
 // platform/host/: what stands in for DOS: clock, disk, file stamps, paths, search, environment
 // (here), the configuration file's handle (files.h) and its trusted open (trusted_path.h), the
-// run lock (lock.h), users (user_db.h).
+// run lock (lock.h), users (user_db.h), a task's start and wait (child_process.h).
 // May include: the seam (platform/platform.h) and the system's headers; no other room.
 //
 // DOS services on POSIX: the host's clock, disks, file stamps and paths.

@@ -22,4 +22,13 @@ constexpr char kMouseOff[] = "\x1b[?1000l\x1b[?1015l\x1b[?1006l";
 // default colours, cursor visible, mouse reporting off.
 constexpr char kGiveBack[] = "\x1b[0m\x1b[?25h\x1b[?1000l\x1b[?1015l\x1b[?1006l";
 
+// After a task, the modes the renderer relies on, as a task may have left
+// them changed: the main screen (1047, which restores no old cursor), the
+// scroll region the whole screen (it homes the cursor, so inside a cursor
+// save and restore), insert mode off, autowrap on, G0 the ASCII set and
+// shifted in. Origin mode homes the cursor too and the restore would bring
+// it back: it goes off with the next repaint, which homes the cursor anyway.
+constexpr char kModesAfterTask[] = "\x1b[?1047l\x1b" "7\x1b[r\x1b" "8\x1b[4l\x1b[?7h\x1b(B\x0f";
+constexpr char kOriginModeOff[] = "\x1b[?6l";
+
 }  // namespace esc

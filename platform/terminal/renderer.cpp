@@ -21,6 +21,14 @@ char32_t SafeGlyph(uint8_t code) {
 
 void AppendNumber(std::string* out, int n) { out->append(std::to_string(n)); }
 
+void AppendCursorTo(std::string* out, int col, int row) {
+  out->append(esc::kCsi);
+  AppendNumber(out, row);
+  out->push_back(';');
+  AppendNumber(out, col);
+  out->push_back('H');
+}
+
 // The PC numbers its colours blue-green-red (1 blue, 4 red, 6 brown), the
 // terminal red-green-blue (SGR 31 red, 34 blue, 33 yellow).
 constexpr int kSgrColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -81,6 +89,8 @@ void Renderer::SetTerminalSize(int cols, int rows) {
 }
 
 void Renderer::Forget() {
+  originUnsure_ = true;
+  foreignAtLineStart_ = false;
   shadowKnown_ = false;
   lookKnown_ = false;
   cursorKnown_ = false;
@@ -89,11 +99,7 @@ void Renderer::Forget() {
 
 void Renderer::MoveTo(std::string* out, int col, int row) {
   if (cursorKnown_ && curCol_ == col && curRow_ == row) return;
-  out->append(esc::kCsi);
-  AppendNumber(out, row);
-  out->push_back(';');
-  AppendNumber(out, col);
-  out->push_back('H');
+  AppendCursorTo(out, col, row);
   cursorKnown_ = true;
   curCol_ = col;
   curRow_ = row;
@@ -120,7 +126,10 @@ void Renderer::SetLook(std::string* out, const CellLookSgr& look) {
 
 void Renderer::Repaint(std::string* out) {
   // Default colours first: the erase fills with the current background.
+  if (originUnsure_) out->append(esc::kOriginModeOff);
+  originUnsure_ = false;
   out->append(esc::kResetHomeErase);
+  lastDrawnRow_ = 0;
   lookKnown_ = true;
   look_ = CellLookSgr{};
   cursorKnown_ = true;
@@ -135,6 +144,7 @@ void Renderer::DrawCell(std::string* out, const Screen& screen, int col, int row
   MoveTo(out, col, row);
   SetLook(out, LookOf(cell.attr, mono));
   AppendUtf8(out, SafeGlyph(cell.ch));
+  if (!(cell == Cell{}) && row > lastDrawnRow_) lastDrawnRow_ = row;
   shadow_[static_cast<size_t>((row - 1) * kColumns + (col - 1))] = cell;
   if (col >= termCols_) {
     // Deferred wrap (or none): the place is not to be relied on, and no
@@ -153,6 +163,8 @@ std::string Renderer::RenderForeign(Screen& screen, bool mono) {
     out.append(FullSgr(LookOf(seg.attr, mono)));
     for (char c : seg.text) {
       auto code = static_cast<uint8_t>(c);
+      // CR then LF: column 1 of a row below the text.
+      foreignAtLineStart_ = code == 10 ? foreignAtLineStart_ : code == 13;
       switch (code) {
         case 7:
         case 8:
@@ -179,7 +191,19 @@ std::string Renderer::RenderForeign(Screen& screen, bool mono) {
   return out;
 }
 
+std::string Renderer::EndMove() const {
+  if (!wroteAny_) return "";
+  if (!shadowKnown_) return foreignAtLineStart_ ? "" : "\r\n";
+  if (cursorKnown_ && curRow_ > lastDrawnRow_) return curCol_ == 1 ? "" : "\r";
+  int row = std::min(lastDrawnRow_ + 1, termRows_);
+  std::string out;
+  AppendCursorTo(&out, 1, row);
+  if (lastDrawnRow_ >= termRows_) out.append("\r\n");  // the bottom row: one line up
+  return out;
+}
+
 std::string Renderer::Render(Screen& screen) {
+  wroteAny_ = true;
   bool mono = forceMono_ || MonochromeMode(screen);
   if (screen.foreign) return RenderForeign(screen, mono);
 

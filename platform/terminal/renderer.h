@@ -1,5 +1,6 @@
-// platform/terminal/: the terminal's bytes: termios and signals (terminal.h), keys and their
-// decoder (keyboard.h, keys.h), the renderer (here), every escape string (escapes.h).
+// platform/terminal/: the terminal's bytes: termios and signals (terminal.h, with tty_modes.h
+// and signal_state.h behind it), keys and their decoder (keyboard.h, keys.h), the renderer
+// (here), every escape string (escapes.h).
 // May include: the seam, and of display/ the screen model and code page 437 it draws and reads.
 //
 // The renderer: what the screen model holds, as ECMA-48 bytes for the
@@ -33,6 +34,11 @@ class Renderer {
   // What the terminal shows is unknown (a task ran, the program was stopped
   // and continued): the next render of an own screen repaints it whole.
   void Forget();
+  // Bytes that take the cursor from where the last render left it to
+  // column 1 of a fresh row below everything drawn (scrolling when that is
+  // the bottom row); after a task's output, whose screen is unknown, a line
+  // break unless the program's own text ended with one.
+  std::string EndMove() const;
 
  private:
   std::string RenderForeign(Screen& screen, bool mono);
@@ -54,6 +60,12 @@ class Renderer {
   int curCol_ = 1, curRow_ = 1;
   bool visibilityKnown_ = false;
   bool visible_ = true;
+  // For the way to a fresh row at the end.
+  bool wroteAny_ = false;
+  int lastDrawnRow_ = 0;  // the lowest row holding anything since the repaint
+  bool foreignAtLineStart_ = false;
+  // A task may have left origin mode on: it goes off with the next repaint.
+  bool originUnsure_ = false;
 };
 
 // The look of an attribute: colours as they are, or the monochrome rules.

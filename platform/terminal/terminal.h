@@ -1,29 +1,43 @@
 // The terminal: raw mode, the give-back on every way out, and the terminal's
-// hand-over to a task. The one owner of termios and of the signal handlers.
+// hand-over to a task. The one owner of termios and of the signal handlers
+// (termios and the foreground in tty_modes, the signals in signal_state).
 #pragma once
+#include <cstddef>
 #include <string>
 #include <sys/types.h>
 
 // Records the terminal's state, sets raw mode on the key terminal and
 // installs the signal handlers. Safe to call when nothing is a terminal.
 void TerminalStart(int keyFd, int outFd);
-// Termios as found, default colours, cursor visible, mouse off, output
-// flushed. Idempotent; async-signal-safe.
+// Termios as found, default colours, cursor visible, mouse off, the cursor
+// on a fresh row below what was drawn, output flushed. Idempotent;
+// async-signal-safe.
 void TerminalGiveBack();
+// Where the give-back puts the cursor: the renderer's way to a fresh row
+// below everything drawn (at most 24 bytes).
+void TerminalSetEndMove(const std::string& bytes);
 // Sends bytes to the terminal (everything the renderer makes passes here).
+// A write that fails (a closed pipe, a terminal gone) drops the output; the
+// run goes on.
 void TerminalWrite(const std::string& bytes);
 // Around a task: the terminal back in the mode found, default colours and
 // cursor visible; SIGINT and SIGQUIT ignored; SIGTERM and SIGHUP passed on
-// to the task. After it, raw mode again; a signal that came meanwhile ends
-// the program now, by that signal.
+// to the task, other ending signals held until it ends. After it, the
+// foreground and the renderer's modes taken back and raw mode again; a
+// signal that came meanwhile ends the program now, by that signal.
 void TerminalBeforeTask();
 void TerminalTaskStarted(pid_t child);
+// The wait for the task was interrupted by a signal: a stop stops the
+// program with its task and leaves the terminal's mode to the task.
+void TerminalDuringTask();
 void TerminalAfterTask();
-// Runs path -c line in the foreground, waits for it; its wait status, -1
-// when it could not be started.
-int RunCommand(const std::string& path, const std::string& line);
+// True when the program was started with the signal ignored: it stays
+// ignored for the program and for its tasks.
+bool TerminalIgnoredAtStart(int sig);
 // A SIGCONT came: raw mode is back; the caller redraws from the model.
 bool TerminalTakeRedraw();
+// True once at the start and after each SIGWINCH: the size is to be read.
+bool TerminalTakeResize();
 // The main loop's check for a signal that must end the run (set by handlers).
 void TerminalCheckSignals();
 

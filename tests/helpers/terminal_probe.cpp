@@ -1,9 +1,11 @@
 // A small program for the terminal tests: takes the terminal as TarnWick
 // does, draws a screen, then
 //   terminal_probe wait              waits for keys; "q" ends it (exit 0),
-//                                    each other key is shown on row 10
+//                                    "a" calls abort(), each other key is
+//                                    shown on row 10
 //   terminal_probe run PATH LINE     runs PATH -c LINE as a task, writes
 //                                    "after the task", then waits as above
+#include <cstdlib>
 #include <string>
 
 #include "platform/display/console.h"
@@ -45,6 +47,7 @@ int main(int argc, char** argv) {
   for (;;) {
     KeyEvent k = P().ReadKey();
     if (k.key == kKeyEndOfInput || k.key == 'q') break;
+    if (k.key == 'a') std::abort();
     if (TheScreen().foreign) {
       WriteText("key " + std::to_string(k.key));
       LineBreak();

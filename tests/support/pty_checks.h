@@ -36,3 +36,18 @@ inline void ExpectTerminalGivenBack(PtySession& s) {
   CellLook look = s.Look(col, row);
   EXPECT_TRUE(look.fgDefault && look.bgDefault && !look.blink) << "colours left set at " << col << "," << row;
 }
+
+// The cursor at column 1 of a row that, like every row below it, holds
+// nothing: what the shell writes next ("Terminated", the prompt) lands
+// below the program's screen, never on it.
+inline void ExpectOnAFreshRow(PtySession& s) {
+  EXPECT_EQ(s.CursorCol(), 1) << s.ScreenText();
+  for (int row = s.CursorRow(); row <= s.Term().Rows(); ++row)
+    for (int col = 1; col <= s.Term().Cols(); ++col)
+      if (s.Term().CellChar(col, row) != U' ' || !s.Look(col, row).bgDefault) {
+        ADD_FAILURE() << "the cursor's row " << s.CursorRow() << " or one below it holds something at " << col << ","
+                      << row << ":\n"
+                      << s.ScreenText();
+        return;
+      }
+}

@@ -76,6 +76,7 @@ VirtualTerminal::VirtualTerminal(int cols, int rows) : cols_(cols), rows_(rows) 
       nullptr,
   };
   vterm_screen_set_callbacks(screen_, &kCallbacks, this);
+  vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
 }
 
@@ -86,6 +87,7 @@ int VirtualTerminal::OnSetTermProp(int prop, void* val, void* user) {
   auto* v = static_cast<VTermValue*>(val);
   if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = v->boolean;
   if (prop == VTERM_PROP_MOUSE) self->mouseMode_ = v->number;
+  if (prop == VTERM_PROP_ALTSCREEN) self->altScreen_ = v->boolean;
   return 1;
 }
 

@@ -71,6 +71,7 @@ class VirtualTerminal {
   // The colours and attributes the next text would be written in.
   CellLook PenLook() const;
   int MouseMode() const { return mouseMode_; }  // 0 when reporting is off
+  bool AltScreen() const { return altScreen_; }  // the alternate screen is shown
   int Bells() const { return bells_; }
   // Rows scrolled off the top since the start (the terminal scrolled).
   int ScrolledLines() const { return scrolled_; }
@@ -89,6 +90,7 @@ class VirtualTerminal {
   int rows_;
   bool cursorVisible_ = true;
   int mouseMode_ = 0;
+  bool altScreen_ = false;
   int bells_ = 0;
   int scrolled_ = 0;
   std::string replies_;

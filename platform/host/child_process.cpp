@@ -1,0 +1,62 @@
+#include "platform/host/child_process.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+extern char** environ;
+
+namespace {
+
+// Waits for the child; the owner of the terminal looks at each signal that
+// cuts the wait short (a stop from the shell stops the program with it).
+int WaitForChild(pid_t child, void (*interrupted)()) {
+  int status = -1;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+    interrupted();
+  }
+  return status;
+}
+
+}  // namespace
+
+int RunCommand(const std::string& path, const std::string& line, const TaskHandOver& handOver) {
+  handOver.before();
+  // Everything the child needs is made before the fork.
+  char dashC[] = "-c";
+  char* argv[] = {const_cast<char*>(path.c_str()), dashC, const_cast<char*>(line.c_str()), nullptr};
+  char** env = environ;
+  // vfork: the task starts without copying the program, so launching one
+  // costs no more than the shell's own fork and exec. Every signal stays
+  // blocked until the child's one call, so no handler runs in the child
+  // before it could know it is one; from then on the handlers see that they
+  // run in a child and act as the default would. The exec puts every
+  // caught signal back to its default (SIGINT, SIGQUIT and SIGPIPE are
+  // caught, never ignored, for this), and what the program was started to
+  // ignore stays ignored. SIGTERM and SIGHUP wait until the child is known,
+  // so they reach it.
+  sigset_t all, none, old;
+  sigfillset(&all);
+  sigemptyset(&none);
+  const bool termIgnored = handOver.ignoredAtStart(SIGTERM);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigprocmask(SIG_BLOCK, &all, &old);
+  pid_t child = vfork();
+  if (child == 0) {
+    // SIGTERM is the program's even when it was started ignored; the task
+    // still inherits the ignoring.
+    if (termIgnored) sigaction(SIGTERM, &ignore, nullptr);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(path.c_str(), argv, env);
+    _exit(127);  // a task that cannot start is not reported
+  }
+  if (child > 0) handOver.started(child);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  int status = child > 0 ? WaitForChild(child, handOver.interrupted) : -1;
+  handOver.after();
+  return status;
+}

@@ -1,0 +1,21 @@
+// Running a task: the command processor started with "-c" and the line, in
+// the foreground, with the terminal handed over before and taken back after
+// by whoever owns it.
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+
+// What the terminal's owner does around a task; the real platform passes
+// the terminal's. Every one of them is called, none may be left empty.
+struct TaskHandOver {
+  void (*before)();             // the terminal handed over, signals for a task
+  void (*started)(pid_t child);  // the child is known (every signal blocked)
+  void (*interrupted)();        // the wait for the child was cut short by a signal
+  void (*after)();              // the terminal taken back; may end the program
+  bool (*ignoredAtStart)(int sig);
+};
+
+// Runs path -c line and waits for it; its wait status, -1 when it could not
+// be waited for (a program that cannot start ends with 127).
+int RunCommand(const std::string& path, const std::string& line, const TaskHandOver& handOver);

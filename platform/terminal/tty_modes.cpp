@@ -1,0 +1,147 @@
+#include "platform/terminal/tty_modes.h"
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/terminal/escapes.h"
+#include "platform/terminal/terminal.h"
+
+namespace {
+
+int g_keyFd = 0;
+int g_outFd = 1;
+bool g_plain = true;
+bool g_haveTermios = false;
+termios g_found{};
+termios g_raw{};
+
+// The terminal whose foreground a task may take, and the program's group.
+int g_ttyFd = -1;
+pid_t g_pgrp = 0;
+// The program may take the foreground back after a task: it had it at
+// start, and the shell gave it back after the last stop.
+bool g_hadForeground = false;
+bool g_mayReclaim = false;
+
+// Two places for the cursor's way to a fresh row, so that a handler always
+// reads a whole one while the other is being written.
+struct EndMove {
+  char bytes[kEndMoveMax];
+  size_t size = 0;
+};
+EndMove g_endMoves[2];
+volatile sig_atomic_t g_endMoveIndex = 0;
+
+// SIGTTOU blocked: a process outside the foreground group that changes the
+// terminal is stopped by it.
+void BlockTtou(sigset_t* old) {
+  sigset_t ttou;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, old);
+}
+
+// The drain before the change may be cut short by a signal: tried again.
+void SetTermios(const termios& t) {
+  if (!g_haveTermios) return;
+  while (tcsetattr(g_keyFd, TCSADRAIN, &t) != 0 && errno == EINTR) {
+  }
+}
+
+void WriteGiveBackString() {
+  if (!g_plain) WriteFully(g_outFd, esc::kGiveBack, sizeof esc::kGiveBack - 1);
+}
+
+}  // namespace
+
+void WriteFully(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+void ModesStart(int keyFd, int outFd) {
+  g_keyFd = keyFd;
+  g_outFd = outFd;
+  g_plain = PlainTextOutput(outFd);
+  if (tcgetattr(keyFd, &g_found) == 0) {
+    g_haveTermios = true;
+    g_ttyFd = keyFd;
+    g_raw = g_found;
+    // No line editing, no echo, no signal keys, no flow control: Ctrl-C,
+    // Ctrl-\ and Ctrl-Z are keys like any other. Output processing stays,
+    // and so does ICRNL: an Enter typed ahead of a task reaches it as the
+    // line end its read waits for (the decoder takes CR and LF as Enter).
+    g_raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+    g_raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | INLCR | IGNCR | BRKINT | ISTRIP);
+    g_raw.c_cc[VMIN] = 1;
+    g_raw.c_cc[VTIME] = 0;
+    SetTermios(g_raw);
+  } else if (!g_plain) {
+    g_ttyFd = outFd;
+  }
+  if (g_ttyFd >= 0) {
+    g_pgrp = getpgrp();
+    g_hadForeground = tcgetpgrp(g_ttyFd) == g_pgrp;
+    g_mayReclaim = g_hadForeground;
+  }
+}
+
+void ModesRaw() { SetTermios(g_raw); }
+
+void ModesFound() {
+  WriteGiveBackString();
+  SetTermios(g_found);
+}
+
+void ModesGiveBack() {
+  // Ended from the background (a job sent on with bg, then killed): the
+  // terminal still gets back what only the program changed.
+  const bool background = g_ttyFd >= 0 && tcgetpgrp(g_ttyFd) != g_pgrp;
+  sigset_t old;
+  if (background) BlockTtou(&old);
+  WriteGiveBackString();
+  if (!g_plain) {
+    const EndMove& move = g_endMoves[g_endMoveIndex];
+    WriteFully(g_outFd, move.bytes, move.size);
+  }
+  SetTermios(g_found);
+  if (background) sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void ModesNoteContinued() {
+  if (g_hadForeground) g_mayReclaim = tcgetpgrp(g_ttyFd) == g_pgrp;
+}
+
+void ModesAfterTask(bool rawAgain) {
+  bool reclaim = g_ttyFd >= 0 && g_mayReclaim && tcgetpgrp(g_ttyFd) != g_pgrp;
+  sigset_t old;
+  if (reclaim) {
+    // The task made its own group the foreground and left it so: taken
+    // back as a shell does, or the next change of mode would stop the
+    // program.
+    BlockTtou(&old);
+    tcsetpgrp(g_ttyFd, g_pgrp);
+  }
+  if (!g_plain) WriteFully(g_outFd, esc::kModesAfterTask, sizeof esc::kModesAfterTask - 1);
+  if (rawAgain) SetTermios(g_raw);
+  if (reclaim) sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void ModesSetEndMove(const char* bytes, size_t size) {
+  if (size > kEndMoveMax) size = kEndMoveMax;
+  int next = 1 - g_endMoveIndex;
+  std::memcpy(g_endMoves[next].bytes, bytes, size);
+  g_endMoves[next].size = size;
+  g_endMoveIndex = next;
+}

@@ -1,0 +1,156 @@
+// A task may leave the terminal changed: a scroll region, origin mode, the
+// alternate screen, insert mode, autowrap off, another character set, or its
+// own process group in the foreground. The program's next screens stand
+// where they belong, the run ends without a stop, and the shell after it
+// gets a terminal that scrolls and writes as a terminal should.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/fixtures/e2e_run.h"
+#include "tests/support/pty_checks.h"
+#include "tests/support/pty_session.h"
+
+namespace {
+
+using e2e::Dir;
+
+// *ALLNOCLEAR* spares the running-task boxes and their waits.
+const char kHeader[] = "# Modes\n*ALLNOCLEAR*\n\n\n";
+
+// The summary box of two tasks, in its place: rows 10 to 15 from column
+// 26, the count on row 12 at column 30, on blue.
+std::string CellsAt(PtySession& s, int col, int row, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += s.CellText(col + i, row);
+  return text;
+}
+
+void ExpectSummaryInPlace(PtySession& s) {
+  EXPECT_EQ(CellsAt(s, 30, 12, 24), "2 TarnWick Task(s) Done.") << s.ScreenText();
+  EXPECT_EQ(CellsAt(s, 30, 13, 24), "TarnWick v3.14 Finished!");
+  EXPECT_EQ(s.Look(30, 12).bg, 1);
+  EXPECT_EQ(s.CellText(26, 10), "\u2554") << "the box's corner";
+  EXPECT_FALSE(s.Term().AltScreen()) << "drawn on the main screen";
+}
+
+// What the shell finds after the end, tried the way a shell would use it.
+void ExpectASaneTerminalForTheShell(PtySession& s) {
+  VirtualTerminal& t = s.Term();
+  EXPECT_FALSE(t.AltScreen());
+  t.Feed("\x1b[1;1H" + std::string(81, 'w'));
+  EXPECT_EQ(t.CellText(1, 2), "w") << "autowrap on";
+  t.Feed("\x1b[3;1Hxyz\x1b[3;1HA");
+  EXPECT_EQ(t.RowText(3).substr(0, 3), "Ayz") << "insert mode off";
+  t.Feed("\x1b[4;1Hqx");
+  EXPECT_EQ(t.RowText(4).substr(0, 2), "qx") << "the ASCII set";
+  // Lines written at the bottom scroll the whole screen.
+  t.Feed("\x1b[" + std::to_string(t.Rows()) + ";1H");
+  for (int i = 0; i < t.Rows() + 5; ++i) t.Feed("\r\nline");
+  for (int row = 1; row <= t.Rows(); ++row) ASSERT_EQ(t.RowText(row), "line") << "row " << row << ":\n" << t.ScreenText();
+}
+
+struct LeftMode {
+  const char* name;
+  const char* bytes;  // what the task writes, in printf's notation
+};
+
+class TaskLeavesAMode : public ::testing::TestWithParam<LeftMode> {};
+
+TEST_P(TaskLeavesAMode, TheSummaryStandsInPlaceAndTheShellGetsItsTerminal) {
+  const LeftMode& c = GetParam();
+  Dir dir;
+  const std::string cfg = dir / "TARNWICK.CFG";
+  e2e::WriteDue(cfg, std::string(kHeader) + "printf '" + c.bytes + "'\n" +
+                         "i=0; while [ $i -lt 30 ]; do echo second $i; i=$((i+1)); done\n");
+  PtySession s(StartInDir(dir.path, {"/D", "/W"}));
+  ExitStatus st = s.WaitForExit(30000);
+  ASSERT_TRUE(st.ended) << "state " << s.ProcessState() << "\n" << s.ScreenText();
+  EXPECT_TRUE(st.exited);
+  EXPECT_EQ(st.code, 0);
+  ExpectSummaryInPlace(s);
+  ExpectOnAFreshRow(s);
+  ExpectTerminalGivenBack(s);
+  ExpectASaneTerminalForTheShell(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, TaskLeavesAMode,
+    ::testing::Values(LeftMode{"ScrollRegion", "\\033[5;10r"}, LeftMode{"OriginMode", "\\033[5;10r\\033[?6h"},
+                      LeftMode{"AlternateScreen", "\\033[?1049h\\033[2J"}, LeftMode{"InsertMode", "\\033[4h"},
+                      LeftMode{"AutowrapOff", "\\033[?7l"}, LeftMode{"LineDrawingG0", "\\033(0"},
+                      LeftMode{"LineDrawingShiftedIn", "\\033)0\\016"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The task's output stays where the task left it, the program's text after
+// it comes below, and the next screen is whole again.
+TEST(TaskLeavesAScrollRegion, TheProgramsTextAfterItScrollsTheWholeScreen) {
+  Dir dir;
+  const std::string cfg = dir / "TARNWICK.CFG";
+  e2e::WriteDue(cfg, std::string(kHeader) + "*PAUSE*\nprintf '\\033[5;10r\\033[12;1Htask text\\n'\ntouch " +
+                         dir / "second" + "\n");
+  PtySession s(StartInDir(dir.path, {"/D", "/W"}));
+  ASSERT_TRUE(s.WaitForText("to continue or", 20000)) << s.ScreenText();
+  s.WaitQuiet(100, 2000);
+  // The prompt follows the task's text, below the region it set.
+  const int taskRow = RowWith(s, "task text");
+  ASSERT_GT(taskRow, 10) << s.ScreenText();
+  EXPECT_GT(RowWith(s, "to continue or"), taskRow);
+  s.Send("x");
+  ExitStatus st = s.WaitForExit(20000);
+  ASSERT_TRUE(st.ended) << s.ScreenText();
+  EXPECT_EQ(st.code, 0);
+  EXPECT_TRUE(e2e::Exists(dir / "second"));
+  ExpectSummaryInPlace(s);
+  ExpectASaneTerminalForTheShell(s);
+}
+
+// Under a job-control shell a program outside the foreground group is
+// stopped when it changes the terminal's mode: the program takes the
+// foreground back first, as the shell would.
+TEST(TaskTakesTheForeground, TheRunEndsWithoutAStop) {
+  Dir dir;
+  const std::string cfg = dir / "TARNWICK.CFG";
+  const std::string after = dir / "after";
+  e2e::WriteDue(cfg, std::string(kHeader) + TAKE_FOREGROUND + " " + dir / "took" + "\nstty -a > " + after + "\n");
+  PtySession s(StartInDir(dir.path, {"/D", "/W"}));
+  ExitStatus st = s.WaitForExit(30000);
+  ASSERT_TRUE(st.ended) << "state " << s.ProcessState() << "\n" << s.ScreenText();
+  EXPECT_TRUE(st.exited);
+  EXPECT_EQ(st.code, 0);
+  EXPECT_EQ(e2e::Read(dir / "took"), "took the foreground\n");
+  // The next task had the terminal in the mode found.
+  const std::string stty = e2e::Read(after);
+  EXPECT_NE(stty.find(" icanon"), std::string::npos) << stty;
+  ExpectSummaryInPlace(s);
+  ExpectOnAFreshRow(s);
+  ExpectTerminalGivenBack(s);
+}
+
+// The same under a real interactive bash, which runs the program as a job
+// of its own and stops it for good if it touches the terminal from outside
+// the foreground.
+TEST(TaskTakesTheForeground, UnderAnInteractiveBashTheJobEndsAndTheShellWritesBelow) {
+  Dir dir;
+  const std::string cfg = dir / "TARNWICK.CFG";
+  e2e::WriteDue(cfg, std::string(kHeader) + TAKE_FOREGROUND + " " + dir / "took" + "\ntrue\n");
+  PtyOptions o;
+  o.program = "/bin/bash";
+  o.args = {"--norc", "--noprofile", "-i"};
+  o.cwd = dir.path;
+  o.setEnv = {{"PS1", "$ "}, {"HISTFILE", "/dev/null"}, {"XDG_RUNTIME_DIR", dir.path}};
+  PtySession s(o);
+  ASSERT_TRUE(s.WaitForText("$", 10000)) << s.ScreenText();
+  s.Send(std::string("'") + TARNWICK_BINARY + "' /D /W; echo \"ended $?\"; jobs\n");
+  ASSERT_TRUE(s.WaitForText("ended 0", 30000)) << s.ScreenText();
+  s.WaitQuiet(200, 3000);
+  EXPECT_FALSE(s.Term().Contains("Stopped")) << s.ScreenText();
+  EXPECT_EQ(e2e::Read(dir / "took"), "took the foreground\n");
+  ExpectSummaryInPlace(s);
+  // The shell's words come below the box, which is left whole.
+  EXPECT_GT(RowWith(s, "ended 0"), 15) << s.ScreenText();
+  s.Send("exit\n");
+  EXPECT_TRUE(s.WaitForExit(5000).ended);
+}
+
+}  // namespace
