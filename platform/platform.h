@@ -69,6 +69,10 @@ class Platform {
   // Runs path with the arguments "-c" and line, waits for it to end; the
   // task's wait status (as waitpid gives it), -1 when it could not start.
   virtual int RunProgram(const std::string& path, const std::string& line) = 0;
+
+  // Appends one line to the record of runs: the local time, a tab, then the
+  // fields as given. Nothing where no record is kept.
+  virtual void Record(const std::string& fields) { (void)fields; }
 };
 
 Platform& P();

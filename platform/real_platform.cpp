@@ -9,6 +9,7 @@
 #include "platform/terminal/escapes.h"
 #include "platform/host/child_process.h"
 #include "platform/host/dos.h"
+#include "platform/host/record_file.h"
 #include "platform/display/screen.h"
 #include "platform/terminal/terminal.h"
 
@@ -221,6 +222,16 @@ int RealPlatform::RunProgram(const std::string& path, const std::string& line) {
   plainWriter_.TaskRan();
   if (mouseOn_) MouseReporting(true);
   return status;
+}
+
+void RealPlatform::Record(const std::string& fields) {
+  // Opened only when a run has something to record: an already-run start
+  // never looks for the file.
+  if (!recordTried_) {
+    recordTried_ = true;
+    recordFd_ = OpenRecord(RecordPlaceHere());
+  }
+  if (recordFd_ >= 0) AppendRecord(recordFd_, LocalTimeIso8601() + "\t" + fields + "\n");
 }
 
 void RealPlatform::AtExit(Screen& screen) {

@@ -37,6 +37,7 @@ class RealPlatform : public Platform {
   KeyEvent ReadKey() override;
   void MouseReporting(bool on) override;
   int RunProgram(const std::string& path, const std::string& line) override;
+  void Record(const std::string& fields) override;
 
   // The end of the run: the plain-text mode writes its last screen.
   void AtExit(Screen& screen);
@@ -56,6 +57,8 @@ class RealPlatform : public Platform {
   int termRows_ = 25;
   bool sizeRead_ = false;
   bool mouseOn_ = false;
+  int recordFd_ = -1;  // opened at the first line of the run
+  bool recordTried_ = false;
   Renderer renderer_;
   PlainTextWriter plainWriter_;
   Keyboard keyboard_;

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "run/config_file.h"
 #include "run/datestamp.h"
+#include "run/run_record.h"
 #include "run/run_state.h"
 #include "screens/ask_menu.h"
 #include "screens/presentation.h"
@@ -41,6 +42,7 @@ void AbortOutcome() {
 
 void AskMenu() {
   ShowAskMenu(State.MenuChoice, State.MenuEscaped);
+  RecordMenu();
   if (State.MenuEscaped != 0) AbortOutcome();
   switch (State.MenuChoice) {
     case 1:

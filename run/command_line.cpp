@@ -6,6 +6,7 @@
 
 #include "platform/display/cp437.h"
 #include "platform/display/toolkit.h"
+#include "run/run_record.h"
 #include "run/run_state.h"
 #include "screens/help_screen.h"
 
@@ -82,7 +83,10 @@ void ReadCommandLine(const std::vector<std::string>& params) {
   if (cl.userConfigGiven) State.ConfigPath = cl.configPath;
   State.ExplodingWindows = cl.explodingWindows;
   if (cl.result == CommandLineResult::Help) HelpScreen();
-  if (cl.result == CommandLineResult::Refused) RefusalScreen();
+  if (cl.result == CommandLineResult::Refused) {
+    RecordErrorExit(1, " Invalid command line parameter(s)!  Type tarnwick /H for brief help", "");
+    RefusalScreen();
+  }
 }
 
 bool HasSwitch(const std::string& sw) {

@@ -15,6 +15,7 @@
 #include "run/ask_menu_outcomes.h"
 #include "run/config_file.h"
 #include "run/config_io.h"
+#include "run/run_record.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"
 #include "screens/presentation.h"
@@ -125,6 +126,10 @@ void UpdateDatestamp(int doneColour) {
   // Today packs to 0 where the clock is outside the years a stamp can hold.
   uint32_t packed = PackFat(State.Today, now);
   bool set = packed != 0 && P().SetFileStamp(State.ConfigFile, packed, &reason);
+  if (set)
+    RecordStampSet(packed);
+  else
+    RecordStampFailed(reason);
   // Written or not, the run has decided about the stamp.
   ReleaseRunLock();
   SetTextColour(doneColour);

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/quiet_platform.h"
 #include "platform/real_platform.h"
 #include "platform/display/screen.h"
 #include "platform/terminal/terminal.h"
+#include "run/listing.h"
 #include "run/run_sequence.h"
 
 namespace {
@@ -51,11 +53,25 @@ void OpenClosedStandardStreams() {
   }
 }
 
+// A look at the next run: nothing drawn, the listing on standard output,
+// why not on standard error.
+int ListMain(const std::vector<std::string>& params) {
+  QuietPlatform quiet;
+  SetPlatform(&quiet);
+  Listing listing = ListTasks(std::vector<std::string>(params.begin() + 1, params.end()));
+  WriteWhole(2, listing.err);
+  WriteWhole(1, listing.out);
+  return listing.code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   OpenClosedStandardStreams();
   std::vector<std::string> params(argv + 1, argv + argc);
+  // Both before anything is drawn or the terminal is touched.
+  if (IsVersionRequest(params)) return WriteWhole(1, VersionLine()) ? 0 : 1;
+  if (IsListRequest(params)) return ListMain(params);
   RealPlatform platform(0, 1);
   g_real = &platform;
   SetPlatform(&platform);

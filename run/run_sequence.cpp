@@ -14,6 +14,7 @@
 #include "run/command_line.h"
 #include "run/config_file.h"
 #include "run/datestamp.h"
+#include "run/run_record.h"
 #include "run/run_state.h"
 #include "run/task_runner.h"
 #include "screens/startup_screen.h"
@@ -82,6 +83,7 @@ void Phases(const std::vector<std::string>& params) {
     DateLines();
     AlreadyRunBanner();
   }
+  RecordStart(TasksDue());
   HeaderScan();
   SetTextColour(14);
   LineBreak();
@@ -96,6 +98,7 @@ void Phases(const std::vector<std::string>& params) {
 }
 
 [[noreturn]] void ErrorForm(int code, bool dateHead, const std::string& line1, const std::string& line2) {
+  RecordErrorExit(code, line1, line2);
   ShowCursor();
   SetTextColour(14);
   LineBreak();
@@ -139,6 +142,7 @@ std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 void FinishRun(int code) {
   // Every end: the lock given up, the user's colours, the cursor visible,
   // and the last screen left as it is.
+  RecordEnd(code);
   ReleaseRunLock();
   State.ExitCode = code;
   RestoreAttribute();

@@ -64,6 +64,12 @@ struct RunState {
   std::string ProcessorPath, ProcessorNameExt, ProcessorHere, ProcessorOwnDir;
 
   int ExitCode = 0;
+
+  // The record of the run.
+  bool RecordStarted = false;  // past the already-run decision
+  int TasksRecorded = 0;
+  int TasksFailed = 0;
+  std::string ErrorReport[2];  // the last error exit's message lines, UTF-8
 };
 
 extern RunState State;

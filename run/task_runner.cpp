@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "platform/display/toolkit.h"
 #include "run/config_file.h"
+#include "run/run_record.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"
 
@@ -138,7 +139,8 @@ void RunTask() {
   // writes to it.
   Flush();
   KnowProcessor();
-  P().RunProgram(State.ProcessorPath, State.ConfigLine);
+  RecordTaskStarted();
+  RecordTaskEnded(P().RunProgram(State.ProcessorPath, State.ConfigLine));
   // The terminal's contents and cursor are the task's now.
   MarkScreenForeign();
   RestoreAttribute();

@@ -27,6 +27,11 @@ if [ "${1:-}" = "--tests" ]; then
   command -v strace >/dev/null 2>&1 || need="$need strace"
   [ -x /usr/bin/time ] || need="$need time"
 fi
+if [ "${1:-}" = "--package" ]; then
+  command -v dpkg-shlibdeps >/dev/null 2>&1 || need="$need dpkg-dev"
+  command -v man >/dev/null 2>&1 || need="$need man-db"
+  command -v file >/dev/null 2>&1 || need="$need file"
+fi
 if [ -n "$need" ]; then
   echo "Installing:$need" >&2
   SUDO=""

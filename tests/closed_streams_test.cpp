@@ -18,6 +18,8 @@ TEST_P(ClosedStreams, TheMenuIsLeftAsWithEscapeAndNothingRuns) {
   e2e::WriteDue(cfg, "# Daily\n*ASK*\n;\n;\ntouch " + (dir / "ran") + "\n");
   timespec before = e2e::Mtime(cfg);
   std::string out = dir / "out.txt";
+  std::vector<std::string> env = testproc::ChildEnvironment({}, {});
+  std::vector<char*> envp = testproc::NullEnded(env);
   pid_t pid = fork();
   if (pid == 0) {
     int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -26,7 +28,8 @@ TEST_P(ClosedStreams, TheMenuIsLeftAsWithEscapeAndNothingRuns) {
     if (c.stdinClosed) close(0);
     if (c.stdoutClosed) close(1);
     if (c.stderrClosed) close(2);
-    execl(TARNWICK_BINARY, TARNWICK_BINARY, cfg.c_str(), "/D", static_cast<char*>(nullptr));
+    char* const argv[] = {const_cast<char*>(TARNWICK_BINARY), cfg.data(), const_cast<char*>("/D"), nullptr};
+    execve(TARNWICK_BINARY, argv, envp.data());
     _exit(127);
   }
   int status = 0;

@@ -14,16 +14,23 @@ extern char** environ;
 namespace testproc {
 
 // The test's environment without the names cleared and the names set, then
-// the ones set, in order.
+// the ones set, in order. A program started by a test keeps no record of
+// its runs (TARNWICK_LOG set and empty) unless the test names TARNWICK_LOG
+// among those cleared or set: tests never write into the user's own record.
 inline std::vector<std::string> ChildEnvironment(const std::vector<std::string>& cleared,
                                                  const std::vector<std::pair<std::string, std::string>>& set) {
   std::vector<std::string> env;
+  bool recordNamed = false;
+  for (const auto& n : cleared) recordNamed = recordNamed || n == "TARNWICK_LOG";
+  for (const auto& kv : set) recordNamed = recordNamed || kv.first == "TARNWICK_LOG";
+  if (!recordNamed) env.push_back("TARNWICK_LOG=");
   for (char** e = environ; *e != nullptr; ++e) {
     std::string entry = *e;
     std::string name = entry.substr(0, entry.find('='));
     bool removed = false;
     for (const auto& n : cleared) removed = removed || n == name;
     for (const auto& kv : set) removed = removed || kv.first == name;
+    removed = removed || (!recordNamed && name == "TARNWICK_LOG");
     if (!removed) env.push_back(entry);
   }
   for (const auto& kv : set) env.push_back(kv.first + "=" + kv.second);

@@ -75,7 +75,10 @@ KeyEvent ScriptedPlatform::ReadKey() {
 int ScriptedPlatform::RunProgram(const std::string& path, const std::string& line) {
   shellCalls.push_back({path, line});
   if (onRun) onRun(shellCalls.back());
-  return 0;
+  if (taskStatuses.empty()) return 0;
+  int status = taskStatuses.front();
+  taskStatuses.pop_front();
+  return status;
 }
 
 void ResetRunState();  // run/run_state.h

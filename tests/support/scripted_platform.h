@@ -41,6 +41,10 @@ class ScriptedPlatform : public Platform {
   // What happened.
   std::vector<ShellCall> shellCalls;
   std::function<void(const ShellCall&)> onRun;  // runs instead of a real shell
+  // The wait status each task ends with, in turn; 0 (exit 0) when none is left.
+  std::deque<int> taskStatuses;
+  // The record's lines as the run gives them (without the time).
+  std::vector<std::string> record;
   int64_t waitedMs = 0;
   int flushes = 0;
   int checkpoints = 0;
@@ -79,6 +83,7 @@ class ScriptedPlatform : public Platform {
   KeyEvent ReadKey() override;
   void MouseReporting(bool on) override { mouseChanges.push_back(on); }
   int RunProgram(const std::string& path, const std::string& line) override;
+  void Record(const std::string& fields) override { record.push_back(fields); }
 
   // Advances the scripted clock (and the date past midnight).
   void Advance(int64_t ms);

@@ -1,0 +1,113 @@
+#include "run/run_record.h"
+
+#include <string.h>
+#include <sys/wait.h>
+
+#include <initializer_list>
+
+#include "platform/display/cp437.h"
+#include "platform/host/dos.h"
+#include "platform/platform.h"
+#include "run/config_io.h"
+#include "run/record_text.h"
+#include "run/run_sequence.h"
+#include "run/run_state.h"
+#include "stopwatch/stopwatch.h"
+
+namespace {
+
+constexpr uint8_t kRunClock = 1;
+constexpr uint8_t kTaskClock = 2;
+
+void Line(const std::string& path, std::initializer_list<std::string> fields) {
+  std::string text = path;
+  for (const std::string& f : fields) text += "\t" + f;
+  P().Record(text);
+}
+
+// The configuration file's full path; "-" before one is named or found.
+void Line(std::initializer_list<std::string> fields) {
+  Line(State.ConfigPath.empty() ? "-" : RecordEscaped(ConfigFullPath()), fields);
+}
+
+std::string Trimmed(const std::string& text) {
+  size_t start = text.find_first_not_of(' ');
+  if (start == std::string::npos) return "";
+  return text.substr(start, text.find_last_not_of(' ') - start + 1);
+}
+
+// The whole run's time so far: clock 1, or what it measured when the
+// summary stopped it.
+std::string RunElapsed() {
+  const ClockRecord& c = ClockAt(kRunClock);
+  if (!c.Running) return FormatDuration(c.Total);
+  DosDate d = P().Today();
+  DosTime t = P().TimeOfDay();
+  return FormatDuration(ElapsedBetween(c.StartDate, c.StartTime, ClockDate{d.Year, d.Month, d.Day, d.DayOfWeek},
+                                       ClockTime{t.Hour, t.Minute, t.Second, t.Hundredths}));
+}
+
+}  // namespace
+
+std::string TaskEndText(int waitStatus) {
+  if (waitStatus == -1) return "not started";
+  if (WIFEXITED(waitStatus)) return "exit " + std::to_string(WEXITSTATUS(waitStatus));
+  if (WIFSIGNALED(waitStatus)) {
+    const char* name = sigabbrev_np(WTERMSIG(waitStatus));
+    return "signal " + (name ? std::string(name) : std::to_string(WTERMSIG(waitStatus)));
+  }
+  return "status " + std::to_string(waitStatus);
+}
+
+void RecordStart(bool due) {
+  State.RecordStarted = true;
+  Line({"start", due ? "due" : "re-run"});
+  if (!due) Line({"stamp", "kept"});
+}
+
+void RecordMenu() {
+  const char* const kOutcomes[] = {"Execute", "Batch Run", "Quit & Update", "Abort"};
+  bool escaped = State.MenuEscaped != 0;
+  int choice = State.MenuChoice >= 1 && State.MenuChoice <= 4 ? State.MenuChoice : 4;
+  Line({"menu", escaped ? "Escape" : kOutcomes[choice - 1]});
+  if (escaped || choice == 2 || choice == 4) Line({"stamp", "kept"});
+}
+
+void RecordStampSet(uint32_t packed) {
+  DosDate d;
+  DosTime t;
+  UnpackFat(packed, &d, &t);
+  Line({"stamp", "set " + std::to_string(d.Year) + "-" + TwoDigits(d.Month) + "-" + TwoDigits(d.Day) + " " +
+                     TwoDigits(t.Hour) + ":" + TwoDigits(t.Minute) + ":" + TwoDigits(t.Second)});
+}
+
+void RecordStampFailed(const std::string& reason) { Line({"stamp", "failed " + RecordEscaped(reason)}); }
+
+void RecordTaskStarted() { StartClock(kTaskClock); }
+
+void RecordTaskEnded(int waitStatus) {
+  std::string elapsed = StopClock(kTaskClock);
+  State.TasksRecorded++;
+  if (waitStatus != 0) State.TasksFailed++;
+  Line({"task " + std::to_string(State.TaskNumber), TaskEndText(waitStatus), elapsed,
+        RecordEscaped(State.ConfigLine)});
+}
+
+void RecordErrorExit(int code, const std::string& line1, const std::string& line2) {
+  State.ErrorReport[0] = Trimmed(Cp437ToUtf8(line1));
+  State.ErrorReport[1] = Trimmed(Cp437ToUtf8(line2));
+  std::string path = code == 1 || State.ConfigPath.empty() ? "-" : RecordEscaped(ConfigFullPath());
+  std::string exit = "exit " + std::to_string(code);
+  if (State.ErrorReport[1].empty())
+    Line(path, {"error", exit, RecordEscaped(State.ErrorReport[0])});
+  else
+    Line(path, {"error", exit, RecordEscaped(State.ErrorReport[0]), RecordEscaped(State.ErrorReport[1])});
+}
+
+void RecordEnd(int code) {
+  if (!State.RecordStarted) return;
+  State.RecordStarted = false;  // one end line, however the end is reached
+  if (State.TasksSkipped) Line({"skipped", std::to_string(State.NotRunCount)});
+  Line({"end", "exit " + std::to_string(code), "tasks " + std::to_string(State.TasksRecorded),
+        "failed " + std::to_string(State.TasksFailed), RunElapsed()});
+}

@@ -1,0 +1,306 @@
+// The record of the real program on real files: the lines of a due run,
+// where the variables put them, what leaves none, a record that cannot be
+// written changing nothing of the run, and starts at once never mixing
+// their lines.
+#include <sys/stat.h>
+
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+
+#include "platform/host/record_file.h"
+#include "tests/fixtures/e2e_run.h"
+
+namespace {
+
+using e2e::Dir;
+using e2e::Outcome;
+using e2e::Start;
+
+const char kFiveTasks[] = "# Five\n;\n;\n;\ntrue\nfalse\nexit 3\nkill -INT $$\nno-such-command-tw\n";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The lines without their time, which must be local ISO 8601 with an offset.
+std::vector<std::string> Untimed(const std::string& text) {
+  static const std::regex kTime("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}\t.*");
+  std::vector<std::string> lines;
+  for (const std::string& line : Lines(text)) {
+    EXPECT_TRUE(std::regex_match(line, kTime)) << line;
+    lines.push_back(line.substr(line.find('\t') + 1));
+  }
+  return lines;
+}
+
+std::string WithoutElapsed(std::string line) {
+  return std::regex_replace(line, std::regex("\t[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{2}"), "\tT");
+}
+
+// A due start in plain-text mode, with these variables set and TARNWICK_LOG
+// taken out unless given.
+Start DueStart(const Dir& dir, const std::string& cfg, std::vector<std::pair<std::string, std::string>> env) {
+  e2e::WriteDue(cfg, kFiveTasks);
+  Start start;
+  start.args = {cfg, "/D"};
+  start.cwd = dir.path;
+  env.emplace_back("XDG_RUNTIME_DIR", dir.path);
+  // The test's own settings never decide where the record goes.
+  for (const char* name : {"TARNWICK_LOG", "XDG_STATE_HOME", "HOME"}) {
+    bool given = false;
+    for (const auto& kv : env) given = given || kv.first == name;
+    if (!given) start.unset.push_back(name);
+  }
+  start.env = std::move(env);
+  return start;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The README's one-line awk, run on this log: the failed tasks of the last run.
+std::string FailedTasksByReadme(const std::string& log) {
+  std::ifstream readme(std::string(TARNWICK_SOURCE_DIR) + "/README.md");
+  std::string command;
+  for (std::string line; std::getline(readme, line);) {
+    size_t at = line.find("awk -F");
+    if (at != std::string::npos && line.find("tarnwick.log") != std::string::npos) command = line.substr(at);
+  }
+  EXPECT_FALSE(command.empty()) << "no awk line in the README";
+  // The manual page gives the same line.
+  std::string page;
+  FILE* man = popen(("MANWIDTH=400 man -l " + std::string(TARNWICK_SOURCE_DIR) + "/docs/tarnwick.1 2>/dev/null").c_str(), "r");
+  if (man) {
+    char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, man)) > 0) page.append(chunk, got);
+    pclose(man);
+  }
+  EXPECT_NE(page.find(command), std::string::npos) << "the manual page's awk line differs from the README's";
+  const std::string place = "~/.local/state/tarnwick/tarnwick.log";
+  size_t at = command.find(place);
+  if (at == std::string::npos) return "";
+  command.replace(at, place.size(), "'" + log + "'");
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return "";
+  char buf[256];
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  pclose(p);
+  return out;
+}
+
+TEST(RecordEndToEnd, ADueRunOfFiveTasksRecordsEachEndInOrder) {
+  Dir dir;
+  std::string cfg = dir / "TARNWICK.CFG";
+  Outcome o = e2e::RunPlain(DueStart(dir, cfg, {{"XDG_STATE_HOME", dir / "state"}, {"HOME", dir / "home"}}));
+  ASSERT_TRUE(o.ended);
+  EXPECT_EQ(o.code, 0);
+  std::string log = dir / "state/tarnwick/tarnwick.log";
+  std::vector<std::string> lines = Untimed(e2e::Read(log));
+  for (std::string& line : lines) line = WithoutElapsed(line);
+  std::vector<std::string> want = {cfg + "\tstart\tdue",
+                                   "stamp",
+                                   cfg + "\ttask 1\texit 0\tT\ttrue",
+                                   cfg + "\ttask 2\texit 1\tT\tfalse",
+                                   cfg + "\ttask 3\texit 3\tT\texit 3",
+                                   cfg + "\ttask 4\tsignal INT\tT\tkill -INT $$",
+                                   cfg + "\ttask 5\texit 127\tT\tno-such-command-tw",
+                                   cfg + "\tend\texit 0\ttasks 5\tfailed 4\tT"};
+  ASSERT_EQ(lines.size(), want.size()) << e2e::Read(log);
+  for (size_t i = 0; i < want.size(); ++i) {
+    if (want[i] == "stamp")
+      EXPECT_EQ(lines[i].rfind(cfg + "\tstamp\tset ", 0), 0u) << lines[i];
+    else
+      EXPECT_EQ(lines[i], want[i]);
+  }
+  EXPECT_EQ(ModeOf(dir / "state/tarnwick"), 0700u);
+  EXPECT_EQ(ModeOf(log), 0600u);
+  EXPECT_FALSE(e2e::Exists(dir / "home/.local"));
+  EXPECT_EQ(FailedTasksByReadme(log),
+            "task 2: exit 1: false\ntask 3: exit 3: exit 3\ntask 4: signal INT: kill -INT $$\n"
+            "task 5: exit 127: no-such-command-tw\n");
+}
+
+struct PlaceCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> env;  // "@" stands for the test's directory
+  const char* written;                                    // "" for nothing anywhere
+};
+
+class RecordPlaces : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(RecordPlaces, TheVariablesDoWhatTheySay) {
+  Dir dir;
+  std::vector<std::pair<std::string, std::string>> env;
+  for (auto [name, value] : GetParam().env) {
+    if (!value.empty() && value[0] == '@') value = dir.path + value.substr(1);
+    env.emplace_back(name, value);
+  }
+  Outcome o = e2e::RunPlain(DueStart(dir, dir / "TARNWICK.CFG", env));
+  EXPECT_EQ(o.code, 0);
+  std::string written = GetParam().written;
+  for (const char* place : {"state", "home", "mine.log"}) {
+    SCOPED_TRACE(place);
+    if (written.rfind(place, 0) == 0) {
+      EXPECT_EQ(Lines(e2e::Read(dir / written)).size(), 8u);
+    } else {
+      EXPECT_FALSE(e2e::Exists(dir / place));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordPlaces,
+    testing::Values(PlaceCase{"StateHome", {{"XDG_STATE_HOME", "@/state"}, {"HOME", "@/home"}}, "state/tarnwick/tarnwick.log"},
+                    PlaceCase{"Home", {{"HOME", "@/home"}}, "home/.local/state/tarnwick/tarnwick.log"},
+                    PlaceCase{"RelativeStateHomeIgnored", {{"XDG_STATE_HOME", "state"}, {"HOME", "@/home"}},
+                              "home/.local/state/tarnwick/tarnwick.log"},
+                    PlaceCase{"LogNamed", {{"TARNWICK_LOG", "@/mine.log"}, {"XDG_STATE_HOME", "@/state"}, {"HOME", "@/home"}},
+                              "mine.log"},
+                    PlaceCase{"LogEmpty", {{"TARNWICK_LOG", ""}, {"XDG_STATE_HOME", "@/state"}, {"HOME", "@/home"}}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RecordEndToEnd, AnAlreadyRunStartLeavesNothing) {
+  Dir dir;
+  std::string cfg = dir / "TARNWICK.CFG";
+  Start start = DueStart(dir, cfg, {{"XDG_STATE_HOME", dir / "state"}});
+  e2e::SetMtime(cfg, time(nullptr));
+  Outcome o = e2e::RunPlain(start);
+  EXPECT_EQ(o.code, 0);
+  EXPECT_NE(o.out.find("TarnWick has already been run today!"), std::string::npos);
+  EXPECT_FALSE(e2e::Exists(dir / "state"));
+}
+
+TEST(RecordEndToEnd, AbortAndARefusedFileLeaveTheirLines) {
+  Dir dir;
+  std::string cfg = dir / "TARNWICK.CFG";
+  e2e::Write(dir / "keys", "4");
+  Start start = DueStart(dir, cfg, {{"TARNWICK_LOG", dir / "runs.log"}});
+  e2e::WriteDue(cfg, "# Ask\n*ASK*\n;\n;\ntrue\n");
+  start.stdinPath = dir / "keys";
+  EXPECT_EQ(e2e::RunPlain(start).code, 0);
+  ASSERT_EQ(chmod(cfg.c_str(), 0666), 0);
+  EXPECT_EQ(e2e::RunPlain(start).code, 2);
+  std::vector<std::string> lines = Untimed(e2e::Read(dir / "runs.log"));
+  ASSERT_EQ(lines.size(), 5u) << e2e::Read(dir / "runs.log");
+  EXPECT_EQ(lines[0], cfg + "\tstart\tdue");
+  EXPECT_EQ(lines[1], cfg + "\tmenu\tAbort");
+  EXPECT_EQ(lines[2], cfg + "\tstamp\tkept");
+  EXPECT_EQ(WithoutElapsed(lines[3]), cfg + "\tend\texit 0\ttasks 0\tfailed 0\tT");
+  EXPECT_EQ(lines[4], cfg + "\terror\texit 2\tMissing Specified Configuration File:  " + cfg +
+                          "\tNot trusted: writable by group or others (chmod go-w " + cfg + ")");
+}
+
+// What the run shows, with the clock, the dates and the elapsed times
+// masked: two runs a moment apart may cross a minute or midnight.
+std::string Masked(const std::string& screens) {
+  std::string out = std::regex_replace(screens, std::regex("[0-9]{1,2}:[0-9]{2} [ap]m"), "CLOCK");
+  out = std::regex_replace(out, std::regex("(Sun|Mon|Tue|Wed|Thu|Fri|Sat) [0-9]{2}-[0-9]{2}-[0-9]{4}"), "TODAY");
+  return std::regex_replace(out, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{2}"), "ELAPSED");
+}
+
+struct BrokenCase {
+  const char* name;
+  // Makes the record unwritable in dir; gives the variables and, where the
+  // start needs a wrapper, the program and the arguments before TarnWick's.
+  void (*make)(const Dir& dir, Start* start);
+};
+
+class UnwritableRecord : public testing::TestWithParam<BrokenCase> {};
+
+// The same due run twice: once with no record at all, once with a record
+// that cannot be written. Screens, exit code and the day's mark are the
+// same; nothing goes through the link; nothing waits.
+TEST_P(UnwritableRecord, ChangesNothingOfTheRun) {
+  Dir dir;
+  std::string cfg = dir / "TARNWICK.CFG";
+  e2e::Write(dir / "target", "target\n");
+  Outcome plain = e2e::RunPlain(DueStart(dir, cfg, {{"TARNWICK_LOG", ""}}));
+  ASSERT_TRUE(plain.ended);
+  Start start = DueStart(dir, cfg, {{"XDG_STATE_HOME", dir / "state"}});
+  ASSERT_EQ(mkdir((dir / "state").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((dir / "state/tarnwick").c_str(), 0700), 0);
+  GetParam().make(dir, &start);
+  if (testing::Test::IsSkipped()) return;
+  Outcome broken = e2e::RunPlain(start, 10000);
+  ASSERT_TRUE(broken.ended) << "the run waited for its record";
+  EXPECT_EQ(broken.code, plain.code);
+  EXPECT_EQ(Masked(broken.out), Masked(plain.out));
+  EXPECT_NE(plain.out.find("5 TarnWick Task(s) Done."), std::string::npos) << plain.out;
+  EXPECT_GT(e2e::Mtime(cfg).tv_sec, time(nullptr) - 3600);  // the day was marked
+  EXPECT_EQ(e2e::Read(dir / "target"), "target\n");
+  struct stat st {};
+  bool written = lstat((dir / "state/tarnwick/tarnwick.log").c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  EXPECT_FALSE(written) << "a record was kept after all";
+}
+
+bool CanUnshare() { return system("unshare -m true >/dev/null 2>&1") == 0; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnwritableRecord,
+    testing::Values(
+        BrokenCase{"ReadOnlyStateFolder",
+                   [](const Dir& dir, Start* start) {
+                     // Root ignores permission bits: a read-only bind mount in
+                     // a private mount namespace of the run's own.
+                     if (!CanUnshare()) GTEST_SKIP() << "no private mount namespace here";
+                     std::string state = dir / "state";
+                     std::vector<std::string> args = {
+                         "-m", "sh", "-c", "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" \"$1\" && shift && exec \"$@\"",
+                         "sh", state, start->program};
+                     args.insert(args.end(), start->args.begin(), start->args.end());
+                     start->program = "/usr/bin/unshare";
+                     start->args = args;
+                   }},
+        BrokenCase{"LogIsASymbolicLink",
+                   [](const Dir& dir, Start*) {
+                     ASSERT_EQ(symlink((dir / "target").c_str(), (dir / "state/tarnwick/tarnwick.log").c_str()), 0);
+                   }},
+        BrokenCase{"LogIsAFifo",
+                   [](const Dir& dir, Start*) {
+                     ASSERT_EQ(mkfifo((dir / "state/tarnwick/tarnwick.log").c_str(), 0600), 0);
+                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Starts on eight files at the same moment share one record, which is just
+// past 1 MiB so they race to turn it over: every line whole, none lost, and
+// the older file is the one that was there.
+TEST(RecordEndToEnd, EightStartsAtOnceKeepEveryLineWhole) {
+  Dir dir;
+  std::string log = dir / "shared.log";
+  std::string filler;
+  while (filler.size() <= static_cast<size_t>(kRecordTurnOverBytes)) filler += "filler line\n";
+  e2e::Write(log, filler);
+  const std::string longTask = ": " + std::string(3000, 'x');
+  std::string tasks = "# Eight\n;\n;\n;\n";
+  for (int t = 0; t < 20; ++t) tasks += longTask + "\n";
+  std::vector<std::unique_ptr<e2e::PlainRun>> runs;
+  for (int i = 0; i < 8; ++i) {
+    std::string sub = dir / ("d" + std::to_string(i));
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    e2e::WriteDue(sub + "/TARNWICK.CFG", tasks);
+    Start start;
+    start.args = {sub + "/TARNWICK.CFG", "/D"};
+    start.cwd = sub;
+    start.env = {{"XDG_RUNTIME_DIR", sub}, {"TARNWICK_LOG", log}};
+    runs.push_back(std::make_unique<e2e::PlainRun>(start));
+  }
+  for (auto& run : runs) EXPECT_EQ(run->Wait(30000).code, 0);
+  std::string older = e2e::Read(log + ".1");
+  ASSERT_EQ(older.substr(0, filler.size()), filler);
+  std::vector<std::string> lines = Untimed(older.substr(filler.size()) + e2e::Read(log));
+  ASSERT_EQ(lines.size(), 8u * 23u);
+  static const std::regex kWhole(".*/d[0-7]/TARNWICK\\.CFG\t(start\tdue|stamp\tset [-0-9: ]+|end\texit 0\ttasks 20\tfailed 0\t[0-9:.]+|"
+                                 "task [0-9]+\texit 0\t[0-9:.]+\t: x{3000})");
+  for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, kWhole)) << line.substr(0, 120);
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+// The record's file on real files: where it goes, the folders and file it
+// makes and their modes, what it refuses to write into, the turn-over past
+// 1 MiB, the time stamp and the escapes that keep every line a line.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <regex>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/host/own_folder.h"
+#include "platform/host/record_file.h"
+#include "run/record_text.h"
+#include "tests/support/temp_files.h"
+
+namespace {
+
+using testfiles::ReadWhole;
+using testfiles::WriteFile;
+
+constexpr uid_t kNobody = 65534;
+
+struct Scratch : testfiles::ScratchDir {
+  Scratch() : ScratchDir(testfiles::UnderTmpdir("tarnwick_record_XXXXXX")) {}
+  std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return 0;
+  return st.st_mode & 07777;
+}
+
+// Opens the record at a place of the test's own and appends one line.
+bool Appended(const RecordPlace& place, const std::string& line) {
+  int fd = OpenRecord(place);
+  if (fd < 0) return false;
+  AppendRecord(fd, line);
+  close(fd);
+  return true;
+}
+
+RecordPlace Own(const std::string& folder) { return RecordPlace{folder, "tarnwick.log", true}; }
+RecordPlace Named(const std::string& folder, const std::string& name) { return RecordPlace{folder, name, false}; }
+
+struct PlaceCase {
+  const char* name;
+  bool logSet;
+  const char* log;
+  const char* stateHome;
+  const char* home;
+  const char* folder;  // "" for no record
+  const char* file;
+  bool ownFolder;
+};
+
+class PlaceRules : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(PlaceRules, TheVariablesDecideWhereTheRecordGoes) {
+  const PlaceCase& c = GetParam();
+  RecordPlace place = RecordPlaceFrom(c.logSet, c.log, c.stateHome, c.home);
+  EXPECT_EQ(place.folder, c.folder);
+  if (*c.folder) {
+    EXPECT_EQ(place.name, c.file);
+    EXPECT_EQ(place.ownFolder, c.ownFolder);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlaceRules,
+    testing::Values(PlaceCase{"StateHome", false, "", "/s", "/h", "/s/tarnwick", "tarnwick.log", true},
+                    PlaceCase{"StateHomeWithSlash", false, "", "/s/", "/h", "/s/tarnwick", "tarnwick.log", true},
+                    PlaceCase{"Home", false, "", "", "/h", "/h/.local/state/tarnwick", "tarnwick.log", true},
+                    PlaceCase{"RelativeStateHomeIgnored", false, "", "state", "/h", "/h/.local/state/tarnwick",
+                              "tarnwick.log", true},
+                    PlaceCase{"LogNamed", true, "/var/tmp/runs.log", "/s", "/h", "/var/tmp", "runs.log", false},
+                    PlaceCase{"LogEmptyKeepsNone", true, "", "/s", "/h", "", "", false},
+                    PlaceCase{"RelativeLogIgnored", true, "runs.log", "/s", "/h", "/s/tarnwick", "tarnwick.log", true},
+                    PlaceCase{"NoHomeKeepsNone", false, "", "", "", "", "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Missing folders are made 0700 and the file 0600, exactly, whatever the
+// umask says.
+TEST(RecordFile, MakesItsFoldersAndFilePrivate) {
+  Scratch dir;
+  for (mode_t umaskValue : {mode_t{0}, mode_t{022}, mode_t{077}}) {
+    SCOPED_TRACE(umaskValue);
+    std::string state = dir / ("state" + std::to_string(umaskValue));
+    mode_t old = umask(umaskValue);
+    bool appended = Appended(Own(state + "/deep/tarnwick"), "one\n");
+    umask(old);
+    ASSERT_TRUE(appended);
+    EXPECT_EQ(ModeOf(state), 0700u);
+    EXPECT_EQ(ModeOf(state + "/deep"), 0700u);
+    EXPECT_EQ(ModeOf(state + "/deep/tarnwick"), 0700u);
+    EXPECT_EQ(ModeOf(state + "/deep/tarnwick/tarnwick.log"), 0600u);
+    EXPECT_EQ(ReadWhole(state + "/deep/tarnwick/tarnwick.log"), "one\n");
+  }
+}
+
+TEST(RecordFile, AppendsToWhatIsThere) {
+  Scratch dir;
+  WriteFile(dir / "runs.log", "old\n");
+  ASSERT_TRUE(Appended(Named(dir.path, "runs.log"), "new\n"));
+  EXPECT_EQ(ReadWhole(dir / "runs.log"), "old\nnew\n");
+  int fd = OpenRecord(Named(dir.path, "runs.log"));
+  ASSERT_GE(fd, 0);
+  EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);  // no task inherits it
+  close(fd);
+}
+
+// Each of these may belong to someone else, or lead elsewhere: nothing is
+// written, and the open never waits.
+struct RefusedCase {
+  const char* name;
+  void (*make)(const Scratch& dir);  // puts something at dir/runs.log
+};
+
+class RefusedLogs : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedLogs, AreNotWritten) {
+  Scratch dir;
+  WriteFile(dir / "target", "target\n");
+  GetParam().make(dir);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(Appended(Named(dir.path, "runs.log"), "line\n"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(ReadWhole(dir / "target"), "target\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedLogs,
+    testing::Values(
+        RefusedCase{"SymbolicLink", [](const Scratch& d) { ASSERT_EQ(symlink("target", (d / "runs.log").c_str()), 0); }},
+        RefusedCase{"Fifo", [](const Scratch& d) { ASSERT_EQ(mkfifo((d / "runs.log").c_str(), 0600), 0); }},
+        RefusedCase{"Folder", [](const Scratch& d) { ASSERT_EQ(mkdir((d / "runs.log").c_str(), 0700), 0); }},
+        RefusedCase{"SecondName", [](const Scratch& d) { ASSERT_EQ(link((d / "target").c_str(), (d / "runs.log").c_str()), 0); }},
+        RefusedCase{"WritableByGroup", [](const Scratch& d) { WriteFile(d / "runs.log", "", 0620); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RecordFile, AFifoWithAReaderGetsNothing) {
+  Scratch dir;
+  std::string fifo = dir / "runs.log";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_FALSE(Appended(Named(dir.path, "runs.log"), "line\n"));
+  char c;
+  EXPECT_LE(read(reader, &c, 1), 0);
+  close(reader);
+}
+
+// Root ignores permission bits: the owner checks are what keep a start as
+// root with someone else's HOME from writing or making anything there.
+TEST(RecordFile, NothingOfAnotherUsersIsWrittenOrMadeIn) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give files to another user";
+  Scratch dir;
+  WriteFile(dir / "theirs.log", "theirs\n");
+  ASSERT_EQ(chown((dir / "theirs.log").c_str(), kNobody, kNobody), 0);
+  EXPECT_FALSE(Appended(Named(dir.path, "theirs.log"), "line\n"));
+  EXPECT_EQ(ReadWhole(dir / "theirs.log"), "theirs\n");
+
+  ASSERT_EQ(mkdir((dir / "home").c_str(), 0755), 0);
+  ASSERT_EQ(chown((dir / "home").c_str(), kNobody, kNobody), 0);
+  EXPECT_FALSE(Appended(Own(dir / "home/.local/state/tarnwick"), "line\n"));
+  EXPECT_EQ(access((dir / "home/.local").c_str(), F_OK), -1);
+
+  ASSERT_EQ(mkdir((dir / "their-tarnwick").c_str(), 0700), 0);
+  ASSERT_EQ(chown((dir / "their-tarnwick").c_str(), kNobody, kNobody), 0);
+  EXPECT_FALSE(Appended(Own(dir / "their-tarnwick"), "line\n"));
+  EXPECT_EQ(access((dir / "their-tarnwick/tarnwick.log").c_str(), F_OK), -1);
+}
+
+TEST(RecordFile, AFolderOthersCanWriteOrALinkedFolderIsNotTaken) {
+  Scratch dir;
+  ASSERT_EQ(mkdir((dir / "open").c_str(), 0700), 0);
+  ASSERT_EQ(chmod((dir / "open").c_str(), 0777), 0);
+  EXPECT_FALSE(Appended(Own(dir / "open"), "line\n"));
+  ASSERT_EQ(mkdir((dir / "real").c_str(), 0700), 0);
+  ASSERT_EQ(symlink("real", (dir / "linked").c_str()), 0);
+  EXPECT_FALSE(Appended(Own(dir / "linked"), "line\n"));
+  EXPECT_EQ(access((dir / "real/tarnwick.log").c_str(), F_OK), -1);
+}
+
+// Past 1 MiB at the start of a run the file becomes NAME.1, one older file
+// kept; at 1 MiB exactly it stays.
+TEST(RecordFile, TurnsOverPastOneMebibyte) {
+  Scratch dir;
+  std::string full(static_cast<size_t>(kRecordTurnOverBytes), 'x');
+  WriteFile(dir / "runs.log", full);
+  ASSERT_TRUE(Appended(Named(dir.path, "runs.log"), "\n"));
+  EXPECT_EQ(access((dir / "runs.log.1").c_str(), F_OK), -1);
+
+  WriteFile(dir / "runs.log.1", "oldest\n");
+  ASSERT_TRUE(Appended(Named(dir.path, "runs.log"), "first of the new\n"));
+  EXPECT_EQ(ReadWhole(dir / "runs.log.1"), full + "\n");
+  EXPECT_EQ(ReadWhole(dir / "runs.log"), "first of the new\n");
+  EXPECT_EQ(ModeOf(dir / "runs.log"), 0600u);
+}
+
+TEST(RecordFile, TheTimeIsLocalWithItsOffset) {
+  struct Zone {
+    const char* tz;
+    const char* offset;
+  };
+  const char* old = std::getenv("TZ");
+  std::string saved = old ? old : "";
+  for (Zone z : {Zone{"UTC0", "+00:00"}, Zone{"XYZ-01:30", "+01:30"}, Zone{"ABC+05", "-05:00"}}) {
+    setenv("TZ", z.tz, 1);
+    tzset();
+    std::string now = LocalTimeIso8601();
+    EXPECT_TRUE(std::regex_match(now, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}")))
+        << now;
+    EXPECT_EQ(now.substr(now.size() - 6), z.offset) << z.tz;
+  }
+  if (old)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
+
+struct EscapeCase {
+  const char* name;
+  std::string in;
+  std::string out;
+};
+
+class Escapes : public testing::TestWithParam<EscapeCase> {};
+
+TEST_P(Escapes, KeepEveryLineALineAndTheTerminalAlone) { EXPECT_EQ(RecordEscaped(GetParam().in), GetParam().out); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Escapes,
+    testing::Values(EscapeCase{"Plain", "rsync -a ~/Documents/ /backup/", "rsync -a ~/Documents/ /backup/"},
+                    EscapeCase{"Tab", "a\tb", "a\\tb"}, EscapeCase{"Newline", "a\nb", "a\\nb"},
+                    EscapeCase{"Return", "a\rb", "a\\rb"}, EscapeCase{"Escape", "\x1b[2J", "\\e[2J"},
+                    EscapeCase{"Backslash", "a\\tb", "a\\\\tb"},
+                    EscapeCase{"OtherControls", std::string("\x01\x7f\0", 3), "\\x01\\x7F\\x00"},
+                    EscapeCase{"Utf8Kept", "B\xc3\xa4r \xe2\x82\xac \xf0\x9f\x98\x80 \xc2\xa0", "B\xc3\xa4r \xe2\x82\xac \xf0\x9f\x98\x80 \xc2\xa0"},
+                    EscapeCase{"C1Control", "\xc2\x9b" "2J", "\\xC2\\x9B2J"},
+                    EscapeCase{"LoneByte", "\x9b" "2J", "\\x9B2J"},
+                    EscapeCase{"CutSequence", "\xe2\x82", "\\xE2\\x82"},
+                    EscapeCase{"Overlong", "\xc0\xaf", "\\xC0\\xAF"},
+                    EscapeCase{"Surrogate", "\xed\xa0\x80", "\\xED\\xA0\\x80"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
