@@ -37,6 +37,7 @@ struct TerminfoFacts {
   bool known = false;
   int colours = -1;
   std::string kf1;
+  bool repeats = false;  // REP: the preceding character again n times
 };
 
 // The terminal's entry, read once and let go again. Only its capabilities
@@ -51,6 +52,8 @@ TerminfoFacts ReadTerminfo(const std::string& term) {
   facts.colours = tigetnum(const_cast<char*>("colors"));
   char* kf1 = tigetstr(const_cast<char*>("kf1"));
   if (kf1 != nullptr && kf1 != reinterpret_cast<char*>(-1)) facts.kf1 = kf1;
+  char* rep = tigetstr(const_cast<char*>("rep"));
+  facts.repeats = rep != nullptr && rep != reinterpret_cast<char*>(-1);
   del_curterm(cur_term);
   return facts;
 }
@@ -93,6 +96,7 @@ RealPlatform::RealPlatform(int keyFd, int outFd)
   keyboard_.SetKf1(facts.kf1);
   colours_ = plain_ ? 0 : ColourCountFrom(EnvValue("NO_COLOR"), EnvValue("COLORTERM"), facts.known, facts.colours);
   renderer_.SetMonochrome(colours_ == 0);
+  renderer_.SetRepeats(facts.repeats);
   g_real = this;
   TerminalSetRedrawHook(&RedrawHook);
   TerminalSetExitHook(&ExitHook);

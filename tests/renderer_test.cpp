@@ -577,3 +577,46 @@ TEST(PlainText, ConsoleTextAfterATaskFollowsItAsText) {
 }
 
 }  // namespace
+
+// A terminal that repeats characters on request gets a run of like cells as
+// one cell and a count, and shows exactly what the model holds, wherever the
+// run ends: short of the margin, next to it, at it, on the bottom row.
+struct RepeatCase {
+  int from, to, row, termCols;
+};
+class RendererRepeat : public ::testing::TestWithParam<RepeatCase> {};
+
+TEST_P(RendererRepeat, ARunGoesAsOneCellAndACountAndShowsAsTheModel) {
+  const RepeatCase c = GetParam();
+  Screen screen;
+  for (int col = c.from; col <= c.to; ++col) screen.At(col, c.row) = Cell{205, Colours(15, 1)};  // ═ on blue
+  screen.At(c.to + 1 <= 80 ? c.to + 1 : 1, c.row + (c.to + 1 <= 80 ? 0 : 1)) = Cell{'X', Colours(14, 1)};
+  screen.At(1, c.row == 25 ? 1 : c.row + 1) = Cell{'Y', Attr{}};
+  auto render = [&](bool repeats, VirtualTerminal* term) {
+    Renderer renderer;
+    renderer.SetTerminalSize(c.termCols, 25);
+    renderer.SetRepeats(repeats);
+    Screen copy = screen;
+    std::string bytes = renderer.Render(copy);
+    term->Feed(bytes);
+    return bytes;
+  };
+  VirtualTerminal plain(c.termCols, 25), repeated(c.termCols, 25);
+  std::string without = render(false, &plain);
+  std::string with = render(true, &repeated);
+  EXPECT_NE(with.find("b"), std::string::npos) << "a repeat was sent";
+  EXPECT_LT(with.size(), without.size());
+  EXPECT_EQ(repeated.ScrolledLines(), 0);
+  for (int row = 1; row <= 25; ++row)
+    for (int col = 1; col <= c.termCols; ++col) {
+      ASSERT_EQ(repeated.CellText(col, row), plain.CellText(col, row)) << col << "," << row;
+      char32_t want = col <= 80 ? Cp437ToUnicode(screen.At(col, row).ch) : U' ';
+      if (screen.At(col, row).ch == 0 || screen.At(col, row).ch == ' ') continue;
+      ASSERT_EQ(repeated.CellChar(col, row), want) << col << "," << row;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, RendererRepeat,
+                         ::testing::Values(RepeatCase{2, 40, 3, 80}, RepeatCase{2, 78, 3, 80},
+                                           RepeatCase{2, 79, 3, 80}, RepeatCase{1, 80, 3, 80},
+                                           RepeatCase{3, 80, 25, 80}, RepeatCase{1, 80, 12, 60}));

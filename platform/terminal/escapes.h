@@ -11,6 +11,8 @@ constexpr char kCsi[] = "\x1b[";
 constexpr char kSgrReset[] = "\x1b[0m";
 // Default colours, cursor home, whole screen erased.
 constexpr char kResetHomeErase[] = "\x1b[0m\x1b[H\x1b[2J";
+// REP: CSI n b repeats the character just written n more times.
+constexpr char kRepeatFinal = 'b';
 constexpr char kCursorShow[] = "\x1b[?25h";
 constexpr char kCursorHide[] = "\x1b[?25l";
 // Mouse reporting: clicks (1000), in urxvt's decimal form (1015) and in

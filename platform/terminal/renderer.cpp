@@ -157,6 +157,25 @@ void Renderer::DrawCell(std::string* out, const Screen& screen, int col, int row
   }
 }
 
+int Renderer::RepeatCell(std::string* out, const Screen& screen, int col, int row, int end) {
+  if (!repeats_ || !cursorKnown_) return 0;
+  const Cell& cell = screen.At(col, row);
+  // A repeat stops short of the last two columns: some emulators take one
+  // that ends next to the margin as already past it, and wrap what follows.
+  int last = std::min(end, termCols_ - 2);
+  int count = 0;
+  while (col + count + 1 <= last && screen.At(col + count + 1, row) == cell) ++count;
+  // Worth it only where the count costs fewer bytes than the cells themselves.
+  std::string glyph;
+  AppendGlyph(&glyph, cell.ch);
+  std::string rep = esc::kCsi + std::to_string(count) + esc::kRepeatFinal;
+  if (count == 0 || rep.size() >= glyph.size() * static_cast<size_t>(count)) return 0;
+  out->append(rep);
+  for (int j = col + 1; j <= col + count; ++j) shadow_[static_cast<size_t>((row - 1) * kColumns + (j - 1))] = cell;
+  curCol_ = col + count + 1;
+  return count;
+}
+
 std::string Renderer::RenderForeign(Screen& screen, bool mono) {
   // The terminal holds a task's output: write the console text where the
   // task left the cursor, assuming nothing about the colours in force.
@@ -231,7 +250,10 @@ std::string Renderer::Render(Screen& screen) {
       for (int j = col + 1; j <= lastCol && j - end <= kGapToBridge + 1; ++j) {
         if (!(screen.At(j, row) == shadowRow[j - 1])) end = j;
       }
-      for (int j = col; j <= end; ++j) DrawCell(&out, screen, j, row, mono);
+      for (int j = col; j <= end; ++j) {
+        DrawCell(&out, screen, j, row, mono);
+        j += RepeatCell(&out, screen, j, row, end);
+      }
       col = end + 1;
     }
   }

@@ -29,6 +29,9 @@ class Renderer {
   void SetTerminalSize(int cols, int rows);
   // Monochrome whatever the video mode says (a terminal without colours).
   void SetMonochrome(bool mono) { forceMono_ = mono; }
+  // The terminal repeats the preceding character on request (terminfo's
+  // rep): a run of like cells, a border or a fill, goes as one cell and a count.
+  void SetRepeats(bool repeats) { repeats_ = repeats; }
   // Bytes that bring the terminal to what the model holds. Takes the
   // screen's pending bells and its console text written after a task.
   std::string Render(Screen& screen);
@@ -47,10 +50,12 @@ class Renderer {
   void MoveTo(std::string* out, int col, int row);
   void SetLook(std::string* out, const CellLookSgr& look);
   void DrawCell(std::string* out, const Screen& screen, int col, int row, bool mono);
+  int RepeatCell(std::string* out, const Screen& screen, int col, int row, int end);
 
   int termCols_ = kColumns;
   int termRows_ = 25;
   bool forceMono_ = false;
+  bool repeats_ = false;
   // What the terminal shows, as far as it is known.
   bool shadowKnown_ = false;
   int shadowRows_ = 0;
