@@ -72,11 +72,16 @@ void RedrawHook() {
   if (g_real != nullptr) g_real->Redraw(TheScreen());
 }
 
-void ExitHook() {
+void (*g_signalEnd)(int sig) = nullptr;
+
+void ExitHook(int sig) {
+  if (g_signalEnd != nullptr) g_signalEnd(sig);
   if (g_real != nullptr && g_real->PlainText()) g_real->AtExit(TheScreen());
 }
 
 }  // namespace
+
+void SetSignalEndHook(void (*hook)(int sig)) { g_signalEnd = hook; }
 
 int ColourCountFrom(const std::string& noColor, const std::string& colorTerm, bool termKnown, int terminfoColours) {
   if (!noColor.empty()) return 0;

@@ -70,3 +70,7 @@ class RealPlatform : public Platform {
 // a TERM that terminfo does not know, 16.
 // terminfoColours is terminfo's "colors" (negative when it has none).
 int ColourCountFrom(const std::string& noColor, const std::string& colorTerm, bool termKnown, int terminfoColours);
+
+// The run logic's last word when a signal ends the program (the record's
+// end line), called before the terminal is given back.
+void SetSignalEndHook(void (*hook)(int sig));

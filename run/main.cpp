@@ -10,8 +10,10 @@
 #include "platform/quiet_platform.h"
 #include "platform/real_platform.h"
 #include "platform/display/screen.h"
+#include "platform/host/child_process.h"
 #include "platform/terminal/terminal.h"
 #include "run/listing.h"
+#include "run/run_record.h"
 #include "run/run_sequence.h"
 
 namespace {
@@ -33,6 +35,9 @@ RealPlatform* g_real = nullptr;
   TerminalGiveBack();
   std::exit(code);
 }
+
+// A signal ends the run: the record's last lines before the terminal goes back.
+void RecordTheSignal(int sig) { RecordSignalEnd(sig, LastTaskStatus()); }
 
 [[noreturn]] void EndHere(int code) {
   FinishRun(code);
@@ -76,6 +81,7 @@ int main(int argc, char** argv) {
   g_real = &platform;
   SetPlatform(&platform);
   SetEndHandler(EndHere);
+  SetSignalEndHook(RecordTheSignal);
   TerminalStart(0, 1);
   int code = kInternalFailure;
   try {

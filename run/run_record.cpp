@@ -1,5 +1,6 @@
 #include "run/run_record.h"
 
+#include <signal.h>
 #include <string.h>
 #include <sys/wait.h>
 
@@ -83,10 +84,14 @@ void RecordStampSet(uint32_t packed) {
 
 void RecordStampFailed(const std::string& reason) { Line({"stamp", "failed " + RecordEscaped(reason)}); }
 
-void RecordTaskStarted() { StartClock(kTaskClock); }
+void RecordTaskStarted() {
+  State.TaskRunning = true;
+  StartClock(kTaskClock);
+}
 
 void RecordTaskEnded(int waitStatus) {
   std::string elapsed = StopClock(kTaskClock);
+  State.TaskRunning = false;
   State.TasksRecorded++;
   if (waitStatus != 0) State.TasksFailed++;
   Line({"task " + std::to_string(State.TaskNumber), TaskEndText(waitStatus), elapsed,
@@ -104,10 +109,30 @@ void RecordErrorExit(int code, const std::string& line1, const std::string& line
     Line(path, {"error", exit, RecordEscaped(State.ErrorReport[0]), RecordEscaped(State.ErrorReport[1])});
 }
 
-void RecordEnd(int code) {
-  if (!State.RecordStarted) return;
+namespace {
+
+void EndLine(const std::string& how) {
   State.RecordStarted = false;  // one end line, however the end is reached
   if (State.TasksSkipped) Line({"skipped", std::to_string(State.NotRunCount)});
-  Line({"end", "exit " + std::to_string(code), "tasks " + std::to_string(State.TasksRecorded),
-        "failed " + std::to_string(State.TasksFailed), RunElapsed()});
+  Line({"end", how, "tasks " + std::to_string(State.TasksRecorded), "failed " + std::to_string(State.TasksFailed),
+        RunElapsed()});
+}
+
+}  // namespace
+
+void RecordEnd(int code) {
+  if (State.RecordStarted) EndLine("exit " + std::to_string(code));
+}
+
+void RecordSignalEnd(int sig, int taskStatus) {
+  if (!State.RecordStarted) return;
+  // The task the signal waited for has ended: its own line first.
+  if (State.TaskRunning) RecordTaskEnded(taskStatus);
+  // SIGINT from outside ends the program with exit code 255, as designed.
+  if (sig == SIGINT) {
+    EndLine("exit 255");
+    return;
+  }
+  const char* name = sigabbrev_np(sig);
+  EndLine("signal " + (name ? std::string(name) : std::to_string(sig)));
 }

@@ -23,5 +23,8 @@ void RecordErrorExit(int code, const std::string& line1, const std::string& line
 // The end of a run that started: the tasks skipped after an Escape, then the
 // exit code, the tasks run and failed, and the elapsed time of the run.
 void RecordEnd(int code);
+// A signal ends the program: the task it waited for (its wait status, or
+// -1 when none was running), then the end line with the signal's name.
+void RecordSignalEnd(int sig, int taskStatus);
 // How a task ended, as the record says it: "exit 3", "signal INT".
 std::string TaskEndText(int waitStatus);

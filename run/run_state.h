@@ -68,6 +68,7 @@ struct RunState {
   // The record of the run.
   bool RecordStarted = false;  // past the already-run decision
   int TasksRecorded = 0;
+  bool TaskRunning = false;  // started and not yet recorded as ended
   int TasksFailed = 0;
   std::string ErrorReport[2];  // the last error exit's message lines, UTF-8
 };

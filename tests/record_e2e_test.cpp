@@ -304,3 +304,27 @@ TEST(RecordEndToEnd, EightStartsAtOnceKeepEveryLineWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A signal that ends the run still leaves the task it waited for and the
+// end, named by the signal.
+TEST(RecordEndToEnd, ARunEndedByASignalRecordsTheTaskAndTheEnd) {
+  Dir dir;
+  std::string cfg = dir / "TARNWICK.CFG";
+  Start start = DueStart(dir, cfg, {{"XDG_STATE_HOME", dir / "state"}, {"HOME", dir / "home"}});
+  // The task's shell is TarnWick's child: TERM to TarnWick is passed on to it.
+  e2e::WriteDue(cfg, "# Signal\n;\n;\n;\ntrue\nkill -TERM $PPID; sleep 5\ntrue\n");
+  Outcome o = e2e::RunPlain(start);
+  ASSERT_TRUE(o.ended);
+  EXPECT_EQ(o.signal, SIGTERM);
+  std::string log = dir / "state/tarnwick/tarnwick.log";
+  std::vector<std::string> lines = Untimed(e2e::Read(log));
+  for (std::string& line : lines) line = WithoutElapsed(line);
+  ASSERT_EQ(lines.size(), 5u) << e2e::Read(log);
+  EXPECT_EQ(lines[2], cfg + "\ttask 1\texit 0\tT\ttrue");
+  EXPECT_EQ(lines[3], cfg + "\ttask 2\tsignal TERM\tT\tkill -TERM $PPID; sleep 5");
+  EXPECT_EQ(lines[4], cfg + "\tend\tsignal TERM\ttasks 2\tfailed 1\tT");
+}
+
+}  // namespace

@@ -21,7 +21,11 @@ int WaitForChild(pid_t child, void (*interrupted)()) {
   return status;
 }
 
+int g_lastStatus = -1;
+
 }  // namespace
+
+int LastTaskStatus() { return g_lastStatus; }
 
 int RunCommand(const std::string& path, const std::string& line, const TaskHandOver& handOver) {
   handOver.before();
@@ -57,6 +61,7 @@ int RunCommand(const std::string& path, const std::string& line, const TaskHandO
   if (child > 0) handOver.started(child);
   sigprocmask(SIG_SETMASK, &old, nullptr);
   int status = child > 0 ? WaitForChild(child, handOver.interrupted) : -1;
+  g_lastStatus = status;
   handOver.after();
   return status;
 }

@@ -19,3 +19,6 @@ struct TaskHandOver {
 // Runs path -c line and waits for it; its wait status, -1 when it could not
 // be waited for (a program that cannot start ends with 127).
 int RunCommand(const std::string& path, const std::string& line, const TaskHandOver& handOver);
+// The wait status of the task that ended last (-1 before any): what the
+// record says of a task after which a signal ended the program.
+int LastTaskStatus();

@@ -95,7 +95,7 @@ volatile sig_atomic_t g_child = 0;
 volatile sig_atomic_t g_ending = 0;
 bool g_redraw = false;
 void (*g_redrawHook)() = nullptr;
-void (*g_exitHook)() = nullptr;
+void (*g_exitHook)(int sig) = nullptr;
 
 void SetDefault(int sig) {
   struct sigaction sa {};
@@ -122,9 +122,9 @@ void Unblock(int sig) {
 [[noreturn]] void EndBySignal(int sig) {
   g_ending = 1;
   if (g_exitHook != nullptr) {
-    void (*hook)() = g_exitHook;
+    void (*hook)(int) = g_exitHook;
     g_exitHook = nullptr;
-    hook();
+    hook(sig);
   }
   TerminalGiveBack();
   DieBy(sig);
@@ -320,7 +320,7 @@ bool TerminalTakeResize() {
 }
 
 void TerminalSetRedrawHook(void (*hook)()) { g_redrawHook = hook; }
-void TerminalSetExitHook(void (*hook)()) { g_exitHook = hook; }
+void TerminalSetExitHook(void (*hook)(int sig)) { g_exitHook = hook; }
 
 bool TerminalWaitFor(int fd, int timeoutMs) {
   if (g_wakeRead < 0) MakeWakePipe();

@@ -51,6 +51,7 @@ bool PlainTextOutput(int outFd);
 bool TerminalWaitFor(int fd, int timeoutMs);
 // Called after the program was continued (raw mode is back): redraw.
 void TerminalSetRedrawHook(void (*hook)());
-// Called once when a signal ends the program, before the give-back (the
-// plain-text mode writes its last screen here).
-void TerminalSetExitHook(void (*hook)());
+// Called once with the signal when one ends the program, before the
+// give-back (the plain-text mode writes its last screen here, the record
+// its last lines).
+void TerminalSetExitHook(void (*hook)(int sig));
