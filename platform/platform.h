@@ -73,6 +73,9 @@ class Platform {
   // Appends one line to the record of runs: the local time, a tab, then the
   // fields as given. Nothing where no record is kept.
   virtual void Record(const std::string& fields) { (void)fields; }
+  // True when lines given to Record are kept: where they are not, a task
+  // costs no clock readings or text for them.
+  virtual bool Recording() { return false; }
 };
 
 Platform& P();

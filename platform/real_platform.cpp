@@ -233,14 +233,18 @@ int RealPlatform::RunProgram(const std::string& path, const std::string& line) {
   return status;
 }
 
-void RealPlatform::Record(const std::string& fields) {
+bool RealPlatform::Recording() {
   // Opened only when a run has something to record: an already-run start
   // never looks for the file.
   if (!recordTried_) {
     recordTried_ = true;
     recordFd_ = OpenRecord(RecordPlaceHere());
   }
-  if (recordFd_ >= 0) AppendRecord(recordFd_, LocalTimeIso8601() + "\t" + fields + "\n");
+  return recordFd_ >= 0;
+}
+
+void RealPlatform::Record(const std::string& fields) {
+  if (Recording()) AppendRecord(recordFd_, LocalTimeIso8601() + "\t" + fields + "\n");
 }
 
 void RealPlatform::AtExit(Screen& screen) {

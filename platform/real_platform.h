@@ -38,6 +38,7 @@ class RealPlatform : public Platform {
   void MouseReporting(bool on) override;
   int RunProgram(const std::string& path, const std::string& line) override;
   void Record(const std::string& fields) override;
+  bool Recording() override;
 
   // The end of the run: the plain-text mode writes its last screen.
   void AtExit(Screen& screen);

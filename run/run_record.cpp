@@ -26,10 +26,24 @@ void Line(const std::string& path, std::initializer_list<std::string> fields) {
   P().Record(text);
 }
 
-// The configuration file's full path; "-" before one is named or found.
-void Line(std::initializer_list<std::string> fields) {
-  Line(State.ConfigPath.empty() ? "-" : RecordEscaped(ConfigFullPath()), fields);
+// The configuration file's full path, escaped once for every line of the
+// run; "-" before one is named or found.
+const std::string& PathField() {
+  static std::string forPath, forDir, field;
+  if (State.ConfigPath.empty()) {
+    static const std::string kNone = "-";
+    return kNone;
+  }
+  std::string dir = P().CurrentDir();
+  if (field.empty() || forPath != State.ConfigPath || forDir != dir) {
+    forPath = State.ConfigPath;
+    forDir = dir;
+    field = RecordEscaped(ConfigFullPath());
+  }
+  return field;
 }
+
+void Line(std::initializer_list<std::string> fields) { Line(PathField(), fields); }
 
 std::string Trimmed(const std::string& text) {
   size_t start = text.find_first_not_of(' ');
@@ -85,11 +99,13 @@ void RecordStampSet(uint32_t packed) {
 void RecordStampFailed(const std::string& reason) { Line({"stamp", "failed " + RecordEscaped(reason)}); }
 
 void RecordTaskStarted() {
+  if (!P().Recording()) return;
   State.TaskRunning = true;
   StartClock(kTaskClock);
 }
 
 void RecordTaskEnded(int waitStatus) {
+  if (!P().Recording()) return;
   std::string elapsed = StopClock(kTaskClock);
   State.TaskRunning = false;
   State.TasksRecorded++;

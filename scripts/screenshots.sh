@@ -14,6 +14,7 @@
 #                                    kernel release masked; fails on any
 #                                    other difference
 set -e
+esc=$(printf '\033')
 here="$(cd "$(dirname "$0")/.." && pwd)"
 mode="${1:-write}"
 shots="$here/docs/screens"
@@ -148,7 +149,8 @@ take() {
   kill -STOP "$pid" 2>/dev/null || true
   sleep 0.5
   rm -f "$scene/print.txt"
-  printf '\033[i' >"$(cat "$scene/tty")"
+  # Media copy (CSI i): xterm prints its screen to the print command.
+  printf '%s[i' "$esc" >"$(cat "$scene/tty")"
   for i in $(seq 50); do [ -s "$scene/print.txt" ] && break; sleep 0.1; done
   sleep 0.2
   grep -qF "$2" "$scene/print.txt" || fail "$name: the screen had moved on"

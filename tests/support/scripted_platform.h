@@ -84,6 +84,7 @@ class ScriptedPlatform : public Platform {
   void MouseReporting(bool on) override { mouseChanges.push_back(on); }
   int RunProgram(const std::string& path, const std::string& line) override;
   void Record(const std::string& fields) override { record.push_back(fields); }
+  bool Recording() override { return true; }
 
   // Advances the scripted clock (and the date past midnight).
   void Advance(int64_t ms);
