@@ -212,12 +212,25 @@ Duration AddDurations(const Duration& a, const Duration& b) {
   return r;
 }
 
+namespace {
+
+// At least two digits, a leading zero where there is one digit. Not
+// snprintf: the record formats a duration for every task.
+void AppendTwoDigits(std::string* text, unsigned n) {
+  if (n < 10) text->push_back('0');
+  text->append(std::to_string(n));
+}
+
+}  // namespace
+
 std::string FormatDuration(const Duration& r) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%2u:%2u:%2u.%2u", static_cast<unsigned>(r.Hours), unsigned{r.Minutes},
-                unsigned{r.Seconds}, unsigned{r.Hundredths});
-  std::string text = buf;
-  for (char& c : text)
-    if (c == ' ') c = '0';
+  std::string text;
+  AppendTwoDigits(&text, static_cast<unsigned>(r.Hours));
+  text.push_back(':');
+  AppendTwoDigits(&text, r.Minutes);
+  text.push_back(':');
+  AppendTwoDigits(&text, r.Seconds);
+  text.push_back('.');
+  AppendTwoDigits(&text, r.Hundredths);
   return text;
 }

@@ -139,8 +139,19 @@ std::string LocalTimeIso8601() {
   int offset = static_cast<int>(tm.tm_gmtoff / 60) % (100 * 60);
   char sign = offset < 0 ? '-' : '+';
   if (offset < 0) offset = -offset;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
-                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, sign, offset / 60, offset % 60);
+  // By hand rather than snprintf: one is made for every line of the record.
+  char buf[] = "0000-00-00T00:00:00+00:00";
+  auto put = [&buf](int at, int value, int digits) {
+    for (int i = digits - 1; i >= 0; --i, value /= 10) buf[at + i] = static_cast<char>('0' + value % 10);
+  };
+  put(0, tm.tm_year + 1900, 4);
+  put(5, tm.tm_mon + 1, 2);
+  put(8, tm.tm_mday, 2);
+  put(11, tm.tm_hour, 2);
+  put(14, tm.tm_min, 2);
+  put(17, tm.tm_sec, 2);
+  buf[19] = sign;
+  put(20, offset / 60, 2);
+  put(23, offset % 60, 2);
   return buf;
 }
