@@ -328,3 +328,27 @@ TEST(RecordEndToEnd, ARunEndedByASignalRecordsTheTaskAndTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Started with SIGCHLD ignored (a daemon's child), the program still learns
+// how each task ended: otherwise the kernel reaps the task and its status
+// is lost.
+TEST(RecordEndToEnd, StartedWithChildSignalsIgnoredTheStatusesAreStillKnown) {
+  Dir dir;
+  std::string cfg = dir / "TARNWICK.CFG";
+  Start start = DueStart(dir, cfg, {{"XDG_STATE_HOME", dir / "state"}, {"HOME", dir / "home"}});
+  e2e::WriteDue(cfg, "# Ignored\n;\n;\n;\nexit 3\ntrue\n");
+  // perl keeps an ignored SIGCHLD across its exec (the shells reset it).
+  start.program = "/usr/bin/perl";
+  start.args = {"-e", "$SIG{CHLD} = 'IGNORE'; exec @ARGV or die", TARNWICK_BINARY, cfg, "/D"};
+  Outcome o = e2e::RunPlain(start);
+  ASSERT_TRUE(o.ended);
+  EXPECT_EQ(o.code, 0);
+  std::vector<std::string> lines = Untimed(e2e::Read(dir / "state/tarnwick/tarnwick.log"));
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(WithoutElapsed(lines[2]), cfg + "\ttask 1\texit 3\tT\texit 3");
+  EXPECT_EQ(WithoutElapsed(lines[3]), cfg + "\ttask 2\texit 0\tT\ttrue");
+}
+
+}  // namespace

@@ -46,6 +46,7 @@ int RunCommand(const std::string& path, const std::string& line, const TaskHandO
   sigfillset(&all);
   sigemptyset(&none);
   const bool termIgnored = handOver.ignoredAtStart(SIGTERM);
+  const bool chldIgnored = handOver.ignoredAtStart(SIGCHLD);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigprocmask(SIG_BLOCK, &all, &old);
@@ -54,6 +55,8 @@ int RunCommand(const std::string& path, const std::string& line, const TaskHandO
     // SIGTERM is the program's even when it was started ignored; the task
     // still inherits the ignoring.
     if (termIgnored) sigaction(SIGTERM, &ignore, nullptr);
+    // Likewise SIGCHLD, which the program takes back to wait for its tasks.
+    if (chldIgnored) sigaction(SIGCHLD, &ignore, nullptr);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     execve(path.c_str(), argv, env);
     _exit(127);  // a task that cannot start is not reported

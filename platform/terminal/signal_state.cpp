@@ -286,6 +286,16 @@ void SignalsStart() {
                     (kind == Kind::kFault && ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL));
     if (oldStays) sigaction(sig, &old, nullptr);
   }
+  // Started with SIGCHLD ignored, the program could not wait for a task:
+  // the kernel would reap it and its status would be lost. The program
+  // takes the default; its tasks still inherit the ignoring.
+  struct sigaction old {};
+  if (sigaction(SIGCHLD, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) {
+    g_foundIgnored[SIGCHLD] = true;
+    struct sigaction chld {};
+    chld.sa_handler = SIG_DFL;
+    sigaction(SIGCHLD, &chld, nullptr);
+  }
 }
 
 bool TerminalIgnoredAtStart(int sig) { return sig > 0 && sig < NSIG && g_foundIgnored[sig]; }
