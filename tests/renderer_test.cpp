@@ -590,7 +590,7 @@ TEST_P(RendererRepeat, ARunGoesAsOneCellAndACountAndShowsAsTheModel) {
   const RepeatCase c = GetParam();
   Screen screen;
   for (int col = c.from; col <= c.to; ++col) screen.At(col, c.row) = Cell{205, Colours(15, 1)};  // ═ on blue
-  screen.At(c.to + 1 <= 80 ? c.to + 1 : 1, c.row + (c.to + 1 <= 80 ? 0 : 1)) = Cell{'X', Colours(14, 1)};
+  if (c.to < 80) screen.At(c.to + 1, c.row) = Cell{'X', Colours(14, 1)};  // what follows the run
   screen.At(1, c.row == 25 ? 1 : c.row + 1) = Cell{'Y', Attr{}};
   auto render = [&](bool repeats, VirtualTerminal* term) {
     Renderer renderer;
