@@ -77,7 +77,7 @@ TEST_P(ModeTable, WritableByGroupOrOthersIsRefused) {
   WriteFile("TARNWICK.CFG", "task\n", GetParam().mode);
   // The user's private group may write (that case has a test of its own).
   if ((GetParam().mode & S_IWGRP) && !testfiles::GiveSharedGroup("TARNWICK.CFG"))
-    GTEST_SKIP() << "needs root to give the file a group of others";
+    GTEST_FAIL() << "needs root to give the file a group of others";
   uint32_t stampBefore = StampOf("TARNWICK.CFG");
   OpenResult r = Open(run, nullptr);
   if (GetParam().trusted) {

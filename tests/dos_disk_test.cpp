@@ -223,7 +223,7 @@ TEST(MountPointOf, EveryFallbackNamesTheSameMount) {
   for (const std::string& d : {source + "/inner", over, source, bound}) rmdir(d.c_str());
   rmdir(dir.c_str());
 
-  if (fallbacks[0] == "no filter") GTEST_SKIP() << "no system call filter here";
+  if (fallbacks[0] == "no filter") GTEST_FAIL() << "no system call filter here";
   ASSERT_EQ(std::count(direct.begin(), direct.end(), '\n'), static_cast<long>(dirs.size()) + 1) << direct;
   if (direct.rfind("mounted\n", 0) == 0) {
     // The mounts were there to be found: each directory names its own.

@@ -226,7 +226,7 @@ TEST_P(Refused, NothingRunsAndTheStampStays) {
     e2e::WriteDue(cfg, task);
     ASSERT_EQ(chmod(cfg.c_str(), 0620), 0);
     // A group of others: the user's private group may write.
-    if (!testfiles::GiveSharedGroup(cfg)) GTEST_SKIP() << "needs root to give the file a group of others";
+    if (!testfiles::GiveSharedGroup(cfg)) GTEST_FAIL() << "needs root to give the file a group of others";
   } else if (name == "OthersWritable") {
     e2e::WriteDue(cfg, task);
     ASSERT_EQ(chmod(cfg.c_str(), 0602), 0);

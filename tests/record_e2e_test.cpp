@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const Dir& dir, Start* start) {
                      // Root ignores permission bits: a read-only bind mount in
                      // a private mount namespace of the run's own.
-                     if (!CanUnshare()) GTEST_SKIP() << "no private mount namespace here";
+                     if (!CanUnshare()) GTEST_FAIL() << "no private mount namespace here";
                      std::string state = dir / "state";
                      std::vector<std::string> args = {
                          "-m", "sh", "-c", "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" \"$1\" && shift && exec \"$@\"",

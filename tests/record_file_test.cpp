@@ -157,7 +157,7 @@ TEST(RecordFile, AFifoWithAReaderGetsNothing) {
 // Root ignores permission bits: the owner checks are what keep a start as
 // root with someone else's HOME from writing or making anything there.
 TEST(RecordFile, NothingOfAnotherUsersIsWrittenOrMadeIn) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to give files to another user";
+  if (geteuid() != 0) GTEST_FAIL() << "needs root to give files to another user";
   Scratch dir;
   WriteFile(dir / "theirs.log", "theirs\n");
   ASSERT_EQ(chown((dir / "theirs.log").c_str(), kNobody, kNobody), 0);

@@ -18,7 +18,7 @@ namespace {
 bool StraceCanTrace() { return std::system("strace -qq -o /dev/null true >/dev/null 2>&1") == 0; }
 
 TEST(StartupOrder, TheTitleBoxAndStampAreOnTheTerminalBeforeTheDiskAnswers) {
-  if (!StraceCanTrace()) GTEST_SKIP() << "strace cannot trace here";
+  if (!StraceCanTrace()) GTEST_FAIL() << "strace cannot trace here (scripts/deps.sh installs it; ptrace must be allowed)";
   e2e::Dir dir;
   e2e::WriteDue(dir / "daily.cfg", "#Slow disk\n\n\n\necho ran\n");
   // The first question about the disk (statfs of the current directory)

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/host/lock.h"
+#include "platform/host/own_folder.h"
 #include "platform/host/user_db.h"
 
 namespace {
@@ -18,34 +19,6 @@ const char* const kFolders[] = {".local", "state", "tarnwick"};
 const char kShownFolder[] = "~/.local/state/tarnwick/";
 
 std::string Why(const std::string& path, int err) { return path + ": " + std::strerror(err); }
-
-int OpenFolder(int parent, const char* name) {
-  return openat(parent, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
-
-// The folder name in parent, made 0700 where it is missing, and then only
-// where the user owns parent.
-int OpenOrMake(int parent, const std::string& parentPath, const char* name, std::string* reason) {
-  std::string path = parentPath + "/" + name;
-  int fd = OpenFolder(parent, name);
-  if (fd >= 0) return fd;
-  if (errno != ENOENT) {
-    *reason = Why(path, errno);
-    return -1;
-  }
-  struct stat st {};
-  if (fstat(parent, &st) != 0 || st.st_uid != geteuid()) {
-    *reason = parentPath + " is not the user's own";
-    return -1;
-  }
-  if (mkdirat(parent, name, 0700) != 0 && errno != EEXIST) {
-    *reason = Why(path, errno);
-    return -1;
-  }
-  fd = OpenFolder(parent, name);
-  if (fd < 0) *reason = Why(path, errno);
-  return fd;
-}
 
 // A write lock on the whole file, owned by the open file as flock's is (so
 // it goes with the last descriptor), but a record lock: what stands in
@@ -71,21 +44,14 @@ int OpenLockFolder(std::string* reason, const char* passwdFile) {
   if (fd < 0) *reason = Why(path, errno);
   for (const char* name : kFolders) {
     if (fd < 0) return -1;
-    int next = OpenOrMake(fd, path == "/" ? "" : path, name, reason);
+    int next = OpenOrMakeOwnFolderIn(fd, path, name, O_PATH, reason);
     close(fd);
     fd = next;
     path += std::string(path == "/" ? "" : "/") + name;
   }
   if (fd < 0) return -1;
   // Only a folder no one else can write: another user could hold the lock.
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || st.st_uid != geteuid()) {
-    *reason = path + " is not the user's own";
-  } else if (st.st_mode & (S_IWGRP | S_IWOTH)) {
-    *reason = path + " is writable by others";
-  } else {
-    return fd;
-  }
+  if (IsPrivateFolder(fd, path, reason)) return fd;
   close(fd);
   return -1;
 }
