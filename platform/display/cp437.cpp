@@ -76,9 +76,8 @@ const Reverse& ReverseTable() {
   return table;
 }
 
-// Decodes one well-formed UTF-8 sequence of two or more bytes at the front
-// of s: its length, or 0 when the front is no such sequence (a lone byte, a
-// cut sequence, an overlong form, a surrogate or a value past U+10FFFF).
+}  // namespace
+
 size_t DecodeUtf8(std::string_view s, char32_t* cp) {
   if (s.empty()) return 0;
   auto b0 = static_cast<unsigned char>(s[0]);
@@ -111,8 +110,6 @@ size_t DecodeUtf8(std::string_view s, char32_t* cp) {
   *cp = value;
   return len;
 }
-
-}  // namespace
 
 char32_t Cp437ToUnicode(uint8_t code) { return kGlyphs[code]; }
 

@@ -6,6 +6,10 @@
 
 // The glyph shown for a code (0-31 and 127 as their PC glyphs, 0 as a blank).
 char32_t Cp437ToUnicode(uint8_t code);
+// Decodes one well-formed UTF-8 sequence of two or more bytes at the front
+// of s: its length, or 0 when the front is no such sequence (a lone byte, a
+// cut sequence, an overlong form, a surrogate or a value past U+10FFFF).
+size_t DecodeUtf8(std::string_view s, char32_t* cp);
 // UTF-8 encoding of one code point.
 void AppendUtf8(std::string* out, char32_t cp);
 // Every byte as its glyph, in UTF-8.
