@@ -62,15 +62,18 @@ std::string RunElapsed() {
                                        ClockTime{t.Hour, t.Minute, t.Second, t.Hundredths}));
 }
 
+// "signal TERM", or the number where the signal has no name.
+std::string SignalText(int sig) {
+  const char* name = sigabbrev_np(sig);
+  return "signal " + (name ? std::string(name) : std::to_string(sig));
+}
+
 }  // namespace
 
 std::string TaskEndText(int waitStatus) {
   if (waitStatus == -1) return "not started";
   if (WIFEXITED(waitStatus)) return "exit " + std::to_string(WEXITSTATUS(waitStatus));
-  if (WIFSIGNALED(waitStatus)) {
-    const char* name = sigabbrev_np(WTERMSIG(waitStatus));
-    return "signal " + (name ? std::string(name) : std::to_string(WTERMSIG(waitStatus)));
-  }
+  if (WIFSIGNALED(waitStatus)) return SignalText(WTERMSIG(waitStatus));
   return "status " + std::to_string(waitStatus);
 }
 
@@ -149,6 +152,5 @@ void RecordSignalEnd(int sig, int taskStatus) {
     EndLine("exit 255");
     return;
   }
-  const char* name = sigabbrev_np(sig);
-  EndLine("signal " + (name ? std::string(name) : std::to_string(sig)));
+  EndLine(SignalText(sig));
 }

@@ -165,11 +165,12 @@ int Renderer::RepeatCell(std::string* out, const Screen& screen, int col, int ro
   int last = std::min(end, termCols_ - 2);
   int count = 0;
   while (col + count + 1 <= last && screen.At(col + count + 1, row) == cell) ++count;
+  if (count == 0) return 0;  // the common case: nothing to repeat
   // Worth it only where the count costs fewer bytes than the cells themselves.
   std::string glyph;
   AppendGlyph(&glyph, cell.ch);
   std::string rep = esc::kCsi + std::to_string(count) + esc::kRepeatFinal;
-  if (count == 0 || rep.size() >= glyph.size() * static_cast<size_t>(count)) return 0;
+  if (rep.size() >= glyph.size() * static_cast<size_t>(count)) return 0;
   out->append(rep);
   for (int j = col + 1; j <= col + count; ++j) shadow_[static_cast<size_t>((row - 1) * kColumns + (j - 1))] = cell;
   curCol_ = col + count + 1;
