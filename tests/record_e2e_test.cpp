@@ -307,29 +307,36 @@ TEST(RecordEndToEnd, EightStartsAtOnceKeepEveryLineWhole) {
 
 namespace {
 
+// A due start whose record goes to the default place under the test's own
+// state folder, on a file of these lines.
+Start StateStart(const Dir& dir, const std::string& cfg, const std::string& text) {
+  Start start = DueStart(dir, cfg, {{"XDG_STATE_HOME", dir / "state"}, {"HOME", dir / "home"}});
+  e2e::WriteDue(cfg, text);
+  return start;
+}
+
+// The record's lines there, without their time and with each elapsed time as "T".
+std::vector<std::string> Recorded(const Dir& dir) {
+  std::vector<std::string> lines = Untimed(e2e::Read(dir / "state/tarnwick/tarnwick.log"));
+  for (std::string& line : lines) line = WithoutElapsed(line);
+  return lines;
+}
+
 // A signal that ends the run still leaves the task it waited for and the
 // end, named by the signal.
 TEST(RecordEndToEnd, ARunEndedByASignalRecordsTheTaskAndTheEnd) {
   Dir dir;
   std::string cfg = dir / "TARNWICK.CFG";
-  Start start = DueStart(dir, cfg, {{"XDG_STATE_HOME", dir / "state"}, {"HOME", dir / "home"}});
   // The task's shell is TarnWick's child: TERM to TarnWick is passed on to it.
-  e2e::WriteDue(cfg, "# Signal\n;\n;\n;\ntrue\nkill -TERM $PPID; sleep 5\ntrue\n");
-  Outcome o = e2e::RunPlain(start);
+  Outcome o = e2e::RunPlain(StateStart(dir, cfg, "# Signal\n;\n;\n;\ntrue\nkill -TERM $PPID; sleep 5\ntrue\n"));
   ASSERT_TRUE(o.ended);
   EXPECT_EQ(o.signal, SIGTERM);
-  std::string log = dir / "state/tarnwick/tarnwick.log";
-  std::vector<std::string> lines = Untimed(e2e::Read(log));
-  for (std::string& line : lines) line = WithoutElapsed(line);
-  ASSERT_EQ(lines.size(), 5u) << e2e::Read(log);
+  std::vector<std::string> lines = Recorded(dir);
+  ASSERT_EQ(lines.size(), 5u) << e2e::Read(dir / "state/tarnwick/tarnwick.log");
   EXPECT_EQ(lines[2], cfg + "\ttask 1\texit 0\tT\ttrue");
   EXPECT_EQ(lines[3], cfg + "\ttask 2\tsignal TERM\tT\tkill -TERM $PPID; sleep 5");
   EXPECT_EQ(lines[4], cfg + "\tend\tsignal TERM\ttasks 2\tfailed 1\tT");
 }
-
-}  // namespace
-
-namespace {
 
 // Started with SIGCHLD ignored (a daemon's child), the program still learns
 // how each task ended: otherwise the kernel reaps the task and its status
@@ -337,18 +344,17 @@ namespace {
 TEST(RecordEndToEnd, StartedWithChildSignalsIgnoredTheStatusesAreStillKnown) {
   Dir dir;
   std::string cfg = dir / "TARNWICK.CFG";
-  Start start = DueStart(dir, cfg, {{"XDG_STATE_HOME", dir / "state"}, {"HOME", dir / "home"}});
-  e2e::WriteDue(cfg, "# Ignored\n;\n;\n;\nexit 3\ntrue\n");
+  Start start = StateStart(dir, cfg, "# Ignored\n;\n;\n;\nexit 3\ntrue\n");
   // perl keeps an ignored SIGCHLD across its exec (the shells reset it).
   start.program = "/usr/bin/perl";
   start.args = {"-e", "$SIG{CHLD} = 'IGNORE'; exec @ARGV or die", TARNWICK_BINARY, cfg, "/D"};
   Outcome o = e2e::RunPlain(start);
   ASSERT_TRUE(o.ended);
   EXPECT_EQ(o.code, 0);
-  std::vector<std::string> lines = Untimed(e2e::Read(dir / "state/tarnwick/tarnwick.log"));
+  std::vector<std::string> lines = Recorded(dir);
   ASSERT_GE(lines.size(), 4u);
-  EXPECT_EQ(WithoutElapsed(lines[2]), cfg + "\ttask 1\texit 3\tT\texit 3");
-  EXPECT_EQ(WithoutElapsed(lines[3]), cfg + "\ttask 2\texit 0\tT\ttrue");
+  EXPECT_EQ(lines[2], cfg + "\ttask 1\texit 3\tT\texit 3");
+  EXPECT_EQ(lines[3], cfg + "\ttask 2\texit 0\tT\ttrue");
 }
 
 }  // namespace
