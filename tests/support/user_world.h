@@ -95,7 +95,24 @@ class World {
     if (unshare(CLONE_NEWNS) != 0) return Fail("unshare");
     entered_ = true;
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return Fail("private mounts");
+    // A checkout or build under /tmp (a clone in mktemp -d) would vanish under
+    // the new /tmp: its trees are bound back to the same paths.
+    std::vector<std::pair<std::string, int>> kept;
+    for (std::string tree : {std::string(TARNWICK_SOURCE_DIR), DirOf(TARNWICK_BINARY)}) {
+      bool inside = !kept.empty() && (tree + "/").rfind(kept[0].first + "/", 0) == 0;
+      if (tree.rfind("/tmp/", 0) == 0 && !inside)
+        kept.emplace_back(tree, open(tree.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
     if (mount("tarnwick-tmp", "/tmp", "tmpfs", 0, "mode=1777,size=16m") != 0) return Fail("tmpfs on /tmp");
+    for (const auto& [tree, fd] : kept) {
+      for (size_t at = tree.find('/', 5); at != std::string::npos; at = tree.find('/', at + 1))
+        Folder(tree.substr(0, at), 0, 0755);
+      Folder(tree, 0, 0755);
+      std::string from = "/proc/self/fd/" + std::to_string(fd);
+      if (fd < 0 || mount(from.c_str(), tree.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0)
+        return Fail("keeping " + tree);
+      close(fd);
+    }
     if (chdir("/tmp") != 0) return Fail("chdir /tmp");
     Folder("/tmp/etc", 0, 0755);
     Write("/tmp/etc/passwd",
@@ -108,6 +125,8 @@ class World {
     Folder("/tmp/home", 0, 0755);
     if (!home.empty() && home.rfind("/tmp/home/", 0) == 0) Folder(home, kUser, 0700);
   }
+
+  static std::string DirOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
   void Own(const std::string& path, uid_t owner, mode_t mode, gid_t group) {
     gid_t g = group == static_cast<gid_t>(-1) ? static_cast<gid_t>(owner) : group;
