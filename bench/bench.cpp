@@ -44,7 +44,7 @@ Files MakeFiles(const std::string& dir) {
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: bench TARNWICK FLOOR_START FLOOR_TASKS WORKDIR [--short] [--cpu N]\n");
+    std::fprintf(stderr, "usage: bench TARNWICK FLOOR_START FLOOR_TASKS WORKDIR [--short] [--cpu N] [--only SECTION]\n");
     return 2;
   }
   Options o{argv[1], argv[2], argv[3], argv[4]};
@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     if (a == "--short") o.shortMode = true;
     if (a == "--cpu" && i + 1 < argc) o.cpu = std::atoi(argv[++i]);
+    if (a == "--only" && i + 1 < argc) o.only = argv[++i];
   }
   if (!PinTo(o.cpu)) {
     std::fprintf(stderr, "bench: processor %d cannot be had; not pinned\n", o.cpu);
@@ -60,11 +61,12 @@ int main(int argc, char** argv) {
   Files files = MakeFiles(o.dir);
   std::printf("| measure | TarnWick | reference | ratio or difference [95%% interval] | target |\n");
   std::printf("|---|---|---|---|---|\n");
-  StartSection(o, files);
-  TaskSection(o, files);
-  TerminalSection(o, files);
-  KeyboardSection(o);
-  if (!o.shortMode) {
+  auto wanted = [&o](const char* name) { return o.only.empty() || o.only == name; };
+  if (wanted("start")) StartSection(o, files);
+  if (wanted("tasks")) TaskSection(o, files);
+  if (wanted("terminal")) TerminalSection(o, files);
+  if (wanted("keys")) KeyboardSection(o);
+  if (!o.shortMode && o.only.empty()) {
     InstructionSection(o, files);
     BigInputSection(o);
   }

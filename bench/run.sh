@@ -6,15 +6,18 @@
 #                           working (it never fails on a slow machine)
 #   --cpu N                 the processor to pin every run to (default: the
 #                           last one; --cpu -1 pins nothing)
+#   --only SECTION          one section alone: start, tasks, terminal or keys
 set -e
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/deps.sh"
 short=""
+only=""
 cpu=$(($(nproc) - 1))
 while [ $# -gt 0 ]; do
   case "$1" in
     --short) short="--short" ;;
     --cpu) cpu="$2"; shift ;;
+    --only) only="$2"; shift ;;
     *) echo "bench/run.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -43,5 +46,5 @@ b="$out/build/bench"
   echo "TarnWick benchmark, $(date -u '+%Y-%m-%d'), $(uname -srm), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), pinned to processor $cpu"
   echo "command: bench/run.sh $short${short:+ }--cpu $cpu"
   echo
-  "$b/tarnwick_bench" "$out/build/tarnwick" "$b/floor_start" "$b/floor_tasks" "$work" $short --cpu "$cpu"
-} | tee "$out/results${short:+-short}.md"
+  "$b/tarnwick_bench" "$out/build/tarnwick" "$b/floor_start" "$b/floor_tasks" "$work" $short --cpu "$cpu" ${only:+--only "$only"}
+} | tee "$out/results${short:+-short}${only:+-$only}.md"

@@ -10,6 +10,7 @@ struct Options {
   std::string tw, floorStart, floorTasks, dir;
   bool shortMode = false;
   int cpu = -1;
+  std::string only;  // one section by name (start, tasks, terminal, keys), or all
 };
 
 struct Files {

@@ -37,6 +37,12 @@ class Platform {
   virtual std::string SystemRelease() = 0;  // uname release, e.g. "6.1.0-18-amd64"
   virtual DosDate Today() = 0;              // local date
   virtual DosTime TimeOfDay() = 0;          // local time with hundredths
+  // The date and the time of day of one moment (a date read just before
+  // midnight and a time just after would be a day off).
+  virtual void Now(DosDate* date, DosTime* time) {
+    *date = Today();
+    *time = TimeOfDay();
+  }
   virtual int64_t FreeBytes() = 0;          // current directory's file system, -1 on failure
   virtual int64_t TotalBytes() = 0;
   virtual std::string MountPoint() = 0;     // of the current directory's file system

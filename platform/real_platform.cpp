@@ -138,6 +138,8 @@ DosTime RealPlatform::TimeOfDay() {
   return t;
 }
 
+void RealPlatform::Now(DosDate* date, DosTime* time) { LocalNow(date, time); }
+
 // The disk figures are of the current directory by its path, read once (a
 // removed directory has none, and no figures).
 int64_t RealPlatform::FreeBytes() {
@@ -244,7 +246,13 @@ bool RealPlatform::Recording() {
 }
 
 void RealPlatform::Record(const std::string& fields) {
-  if (Recording()) AppendRecord(recordFd_, LocalTimeIso8601() + "\t" + fields + "\n");
+  if (!Recording()) return;
+  recordLine_.clear();  // its room stays from one line to the next
+  AppendLocalTimeIso8601(&recordLine_);
+  recordLine_ += '\t';
+  recordLine_ += fields;
+  recordLine_ += '\n';
+  AppendRecord(recordFd_, recordLine_);
 }
 
 void RealPlatform::AtExit(Screen& screen) {

@@ -16,6 +16,7 @@ class RealPlatform : public Platform {
   std::string SystemRelease() override;
   DosDate Today() override;
   DosTime TimeOfDay() override;
+  void Now(DosDate* date, DosTime* time) override;
   int64_t FreeBytes() override;
   int64_t TotalBytes() override;
   std::string MountPoint() override;
@@ -59,6 +60,7 @@ class RealPlatform : public Platform {
   bool sizeRead_ = false;
   bool mouseOn_ = false;
   int recordFd_ = -1;  // opened at the first line of the run
+  std::string recordLine_;
   bool recordTried_ = false;
   Renderer renderer_;
   PlainTextWriter plainWriter_;

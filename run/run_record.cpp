@@ -21,26 +21,27 @@ constexpr uint8_t kRunClock = 1;
 constexpr uint8_t kTaskClock = 2;
 
 void Line(const std::string& path, std::initializer_list<std::string> fields) {
-  std::string text = path;
-  for (const std::string& f : fields) text += "\t" + f;
+  // One buffer for every line: its room stays from one line to the next.
+  static std::string text;
+  text.assign(path);
+  for (const std::string& f : fields) {
+    text += '\t';
+    text += f;
+  }
   P().Record(text);
 }
 
 // The configuration file's full path, escaped once for every line of the
-// run; "-" before one is named or found.
+// run (the current directory does not change during one); "-" before one
+// is named or found.
 const std::string& PathField() {
-  static std::string forPath, forDir, field;
-  if (State.ConfigPath.empty()) {
-    static const std::string kNone = "-";
-    return kNone;
+  static const std::string kNone = "-";
+  if (State.ConfigPath.empty()) return kNone;
+  if (State.RecordPath.empty() || State.RecordPathFor != State.ConfigPath) {
+    State.RecordPathFor = State.ConfigPath;
+    State.RecordPath = RecordEscaped(ConfigFullPath());
   }
-  std::string dir = P().CurrentDir();
-  if (field.empty() || forPath != State.ConfigPath || forDir != dir) {
-    forPath = State.ConfigPath;
-    forDir = dir;
-    field = RecordEscaped(ConfigFullPath());
-  }
-  return field;
+  return State.RecordPath;
 }
 
 void Line(std::initializer_list<std::string> fields) { Line(PathField(), fields); }
@@ -56,8 +57,9 @@ std::string Trimmed(const std::string& text) {
 std::string RunElapsed() {
   const ClockRecord& c = ClockAt(kRunClock);
   if (!c.Running) return FormatDuration(c.Total);
-  DosDate d = P().Today();
-  DosTime t = P().TimeOfDay();
+  DosDate d;
+  DosTime t;
+  P().Now(&d, &t);
   return FormatDuration(ElapsedBetween(c.StartDate, c.StartTime, ClockDate{d.Year, d.Month, d.Day, d.DayOfWeek},
                                        ClockTime{t.Hour, t.Minute, t.Second, t.Hundredths}));
 }
@@ -71,6 +73,7 @@ std::string SignalText(int sig) {
 }  // namespace
 
 std::string TaskEndText(int waitStatus) {
+  if (waitStatus == 0) return "exit 0";
   if (waitStatus == -1) return "not started";
   if (WIFEXITED(waitStatus)) return "exit " + std::to_string(WEXITSTATUS(waitStatus));
   if (WIFSIGNALED(waitStatus)) return SignalText(WTERMSIG(waitStatus));

@@ -70,6 +70,7 @@ struct RunState {
   int TasksRecorded = 0;
   bool TaskRunning = false;  // started and not yet recorded as ended
   int TasksFailed = 0;
+  std::string RecordPath, RecordPathFor;  // the path field, and the ConfigPath it is of
   std::string ErrorReport[2];  // the last error exit's message lines, UTF-8
 };
 

@@ -19,11 +19,14 @@ constexpr uint16_t kMonthStart[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 27
 ClockDate ClockDateFrom(const DosDate& d) { return ClockDate{d.Year, d.Month, d.Day, d.DayOfWeek}; }
 ClockTime ClockTimeFrom(const DosTime& t) { return ClockTime{t.Hour, t.Minute, t.Second, t.Hundredths}; }
 
-// Each reading of the date and of the time of day is one service call, the
-// date first.
+// The date and the time of one moment: read apart, a start just before
+// midnight could take the old date and the new day's time.
 void ReadNow(ClockDate* date, ClockTime* time) {
-  *date = ClockDateFrom(P().Today());
-  *time = ClockTimeFrom(P().TimeOfDay());
+  DosDate d;
+  DosTime t;
+  P().Now(&d, &t);
+  *date = ClockDateFrom(d);
+  *time = ClockTimeFrom(t);
 }
 
 // Borrowing from the stop time and date, as a cascade upwards: a field at 0

@@ -1,6 +1,8 @@
 // The system's version and the local clock.
+#include <stdlib.h>
 #include <time.h>
 
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -112,6 +114,61 @@ TEST(LocalNow, TodayAndTimeOfDayReadTheSameClock) {
     return;
   }
   FAIL() << "midnight passed three times";
+}
+
+// Readings within one second share a conversion: each change of the zone in
+// between, however the environment was changed, must still show.
+TEST(LocalTm, FollowsEveryChangeOfTheZoneWithinASecond) {
+  const char* old = getenv("TZ");
+  std::string saved = old ? old : "";
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  } steps[] = {
+      {"TZ taken away", [] { unsetenv("TZ"); }},
+      {"TZ added", [] { setenv("TZ", "AAA-11", 1); }},
+      {"TZ changed", [] { setenv("TZ", "BBB+07", 1); }},
+      {"another name added, then TZ changed", [] {
+         setenv("TARNWICK_CLOCK_TEST", "1", 1);
+         setenv("TZ", "CCC-03", 1);
+       }},
+      {"a name before it taken away", [] {
+         unsetenv("TARNWICK_CLOCK_TEST");
+         setenv("TARNWICK_CLOCK_TEST", "2", 1);
+       }},
+      {"TZ taken away and another name taken away", [] {
+         unsetenv("TZ");
+         unsetenv("TARNWICK_CLOCK_TEST");
+       }},
+      {"a name taken away, then TZ added at the end", [] {
+         setenv("TARNWICK_CLOCK_TEST", "3", 1);
+         unsetenv("TARNWICK_CLOCK_TEST");
+         setenv("TZ", "DDD-05:30", 1);
+       }},
+  };
+  for (const Step& step : steps) {
+    for (int attempt = 0;; ++attempt) {
+      ASSERT_LT(attempt, 5) << "the second kept turning";
+      time_t first = time(nullptr);
+      struct tm before {};
+      LocalTm(first, &before);  // remembered for this second
+      step.change();
+      tzset();
+      struct tm got {}, want {};
+      ASSERT_TRUE(LocalTm(first, &got));
+      localtime_r(&first, &want);
+      if (time(nullptr) != first) continue;
+      EXPECT_EQ(got.tm_hour * 60 + got.tm_min, want.tm_hour * 60 + want.tm_min) << step.what;
+      EXPECT_EQ(got.tm_gmtoff, want.tm_gmtoff) << step.what;
+      break;
+    }
+  }
+  unsetenv("TARNWICK_CLOCK_TEST");
+  if (old)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ DosDate LocalToday();
 DosTime LocalTimeOfDay();
 // Both from one reading of the clock.
 void LocalNow(DosDate* date, DosTime* time);
+// localtime_r, remembering the last second converted (for the same TZ).
+bool LocalTm(time_t seconds, struct tm* out);
 
 // Free and total bytes of the file system holding dir; -1 for both on failure
 // (dir "" included: a directory that cannot be named).

@@ -1,7 +1,10 @@
 // The system's version and the local clock.
 #include <time.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/host/dos.h"
 
@@ -56,11 +59,69 @@ DosVersion VersionFrom(const std::string& sysname, const std::string& release) {
   return v;
 }
 
+namespace {
+
+// Where TZ stands in the environment. A reading within the same second
+// needs no new conversion, but the zone may have been changed in between
+// (setenv and tzset); searching the whole environment each time would touch
+// every one of its strings, so the key is checked where it stands: the same
+// array, the same last entry and end, the TZ entry in its place unchanged
+// (or still none).
+struct ZoneKey {
+  char** env = nullptr;
+  size_t count = 0;
+  char* last = nullptr;
+  char** slot = nullptr;
+  char zone[64] = "";
+  bool fits = true;  // a longer TZ is never remembered
+};
+
+ZoneKey ZoneKeyNow() {
+  ZoneKey k;
+  k.env = environ;
+  for (char** e = environ; e && *e; ++e, ++k.count)
+    if (!k.slot && (*e)[0] == 'T' && (*e)[1] == 'Z' && (*e)[2] == '=') k.slot = e;
+  if (k.count > 0) k.last = environ[k.count - 1];
+  if (k.slot) {
+    k.fits = std::strlen(*k.slot) < sizeof k.zone;
+    if (k.fits) std::strcpy(k.zone, *k.slot);
+  }
+  return k;
+}
+
+bool ZoneKeyHolds(const ZoneKey& k) {
+  if (!k.fits || environ != k.env || k.env == nullptr) return false;
+  if (k.env[k.count] != nullptr || (k.count > 0 && k.env[k.count - 1] != k.last)) return false;
+  return k.slot == nullptr || std::strcmp(*k.slot, k.zone) == 0;
+}
+
+}  // namespace
+
+bool LocalTm(time_t seconds, struct tm* out) {
+  // A task's start, its end and its record line mostly fall in the same
+  // second: one conversion serves them all.
+  static ZoneKey key;
+  static time_t lastSeconds;
+  static struct tm lastTm;
+  static bool have = false;
+  if (have && seconds == lastSeconds && ZoneKeyHolds(key)) {
+    *out = lastTm;
+    return true;
+  }
+  have = false;
+  if (!localtime_r(&seconds, out)) return false;
+  key = ZoneKeyNow();
+  lastSeconds = seconds;
+  lastTm = *out;
+  have = key.fits;
+  return true;
+}
+
 void LocalNow(DosDate* date, DosTime* time) {
   struct timespec now {};
   clock_gettime(CLOCK_REALTIME, &now);
   struct tm tm {};
-  if (!localtime_r(&now.tv_sec, &tm)) {
+  if (!LocalTm(now.tv_sec, &tm)) {
     if (date) *date = DosDate{};
     if (time) *time = DosTime{};
     return;

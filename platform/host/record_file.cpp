@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/host/dos.h"
 #include "platform/host/own_folder.h"
 #include "platform/host/user_db.h"
 
@@ -132,10 +133,16 @@ void AppendRecord(int fd, const std::string& line) {
 }
 
 std::string LocalTimeIso8601() {
+  std::string text;
+  AppendLocalTimeIso8601(&text);
+  return text;
+}
+
+void AppendLocalTimeIso8601(std::string* out) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   struct tm tm {};
-  localtime_r(&now.tv_sec, &tm);
+  LocalTm(now.tv_sec, &tm);
   int offset = static_cast<int>(tm.tm_gmtoff / 60) % (100 * 60);
   char sign = offset < 0 ? '-' : '+';
   if (offset < 0) offset = -offset;
@@ -153,5 +160,5 @@ std::string LocalTimeIso8601() {
   buf[19] = sign;
   put(20, offset / 60, 2);
   put(23, offset % 60, 2);
-  return buf;
+  out->append(buf, sizeof buf - 1);
 }
