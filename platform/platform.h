@@ -37,6 +37,8 @@ class Platform {
   virtual std::string SystemRelease() = 0;  // uname release, e.g. "6.1.0-18-amd64"
   virtual DosDate Today() = 0;              // local date
   virtual DosTime TimeOfDay() = 0;          // local time with hundredths
+  // A clock that only goes forward, in nanoseconds: how long a task took.
+  virtual int64_t MonotonicNs() = 0;
   // The date and the time of day of one moment (a date read just before
   // midnight and a time just after would be a day off).
   virtual void Now(DosDate* date, DosTime* time) {

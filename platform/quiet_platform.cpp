@@ -8,6 +8,7 @@
 
 DosDate QuietPlatform::Today() { return LocalToday(); }
 DosTime QuietPlatform::TimeOfDay() { return LocalTimeOfDay(); }
+int64_t QuietPlatform::MonotonicNs() { return MonotonicClockNs(); }
 std::string QuietPlatform::GetEnv(const std::string& name) { return EnvValue(name); }
 
 std::string QuietPlatform::CurrentDir() {

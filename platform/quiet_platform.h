@@ -11,6 +11,7 @@ class QuietPlatform : public Platform {
   std::string SystemRelease() override { return ""; }
   DosDate Today() override;
   DosTime TimeOfDay() override;
+  int64_t MonotonicNs() override;
   int64_t FreeBytes() override { return -1; }
   int64_t TotalBytes() override { return -1; }
   std::string MountPoint() override { return "/"; }

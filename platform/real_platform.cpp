@@ -140,6 +140,8 @@ DosTime RealPlatform::TimeOfDay() {
 
 void RealPlatform::Now(DosDate* date, DosTime* time) { LocalNow(date, time); }
 
+int64_t RealPlatform::MonotonicNs() { return MonotonicClockNs(); }
+
 // The disk figures are of the current directory by its path, read once (a
 // removed directory has none, and no figures).
 int64_t RealPlatform::FreeBytes() {

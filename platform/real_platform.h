@@ -17,6 +17,7 @@ class RealPlatform : public Platform {
   DosDate Today() override;
   DosTime TimeOfDay() override;
   void Now(DosDate* date, DosTime* time) override;
+  int64_t MonotonicNs() override;
   int64_t FreeBytes() override;
   int64_t TotalBytes() override;
   std::string MountPoint() override;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <initializer_list>
+#include <string_view>
 
 #include "platform/display/cp437.h"
 #include "platform/host/dos.h"
@@ -18,13 +19,12 @@
 namespace {
 
 constexpr uint8_t kRunClock = 1;
-constexpr uint8_t kTaskClock = 2;
 
-void Line(const std::string& path, std::initializer_list<std::string> fields) {
+void Line(std::string_view path, std::initializer_list<std::string_view> fields) {
   // One buffer for every line: its room stays from one line to the next.
   static std::string text;
   text.assign(path);
-  for (const std::string& f : fields) {
+  for (std::string_view f : fields) {
     text += '\t';
     text += f;
   }
@@ -44,7 +44,7 @@ const std::string& PathField() {
   return State.RecordPath;
 }
 
-void Line(std::initializer_list<std::string> fields) { Line(PathField(), fields); }
+void Line(std::initializer_list<std::string_view> fields) { Line(PathField(), fields); }
 
 std::string Trimmed(const std::string& text) {
   size_t start = text.find_first_not_of(' ');
@@ -104,20 +104,22 @@ void RecordStampSet(uint32_t packed) {
 
 void RecordStampFailed(const std::string& reason) { Line({"stamp", "failed " + RecordEscaped(reason)}); }
 
+// The line is escaped before the task starts, so that little is left to do
+// when it ends; its time is taken on a clock no clock change moves.
 void RecordTaskStarted() {
   if (!P().Recording()) return;
   State.TaskRunning = true;
-  StartClock(kTaskClock);
+  State.TaskLineField = RecordEscaped(State.ConfigLine);
+  State.TaskStartNs = P().MonotonicNs();
 }
 
 void RecordTaskEnded(int waitStatus) {
   if (!P().Recording()) return;
-  std::string elapsed = StopClock(kTaskClock);
+  std::string elapsed = FormatDuration(DurationOfNs(P().MonotonicNs() - State.TaskStartNs));
   State.TaskRunning = false;
   State.TasksRecorded++;
   if (waitStatus != 0) State.TasksFailed++;
-  Line({"task " + std::to_string(State.TaskNumber), TaskEndText(waitStatus), elapsed,
-        RecordEscaped(State.ConfigLine)});
+  Line({"task " + std::to_string(State.TaskNumber), TaskEndText(waitStatus), elapsed, State.TaskLineField});
 }
 
 void RecordErrorExit(int code, const std::string& line1, const std::string& line2) {

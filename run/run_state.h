@@ -69,6 +69,8 @@ struct RunState {
   bool RecordStarted = false;  // past the already-run decision
   int TasksRecorded = 0;
   bool TaskRunning = false;  // started and not yet recorded as ended
+  int64_t TaskStartNs = 0;   // on the monotonic clock
+  std::string TaskLineField;  // the running task's line, escaped before it starts
   int TasksFailed = 0;
   std::string RecordPath, RecordPathFor;  // the path field, and the ConfigPath it is of
   std::string ErrorReport[2];  // the last error exit's message lines, UTF-8

@@ -220,11 +220,25 @@ namespace {
 // At least two digits, a leading zero where there is one digit. Not
 // snprintf: the record formats a duration for every task.
 void AppendTwoDigits(std::string* text, unsigned n) {
-  if (n < 10) text->push_back('0');
-  text->append(std::to_string(n));
+  if (n >= 100) {
+    text->append(std::to_string(n));
+    return;
+  }
+  text->push_back(static_cast<char>('0' + n / 10));
+  text->push_back(static_cast<char>('0' + n % 10));
 }
 
 }  // namespace
+
+Duration DurationOfNs(int64_t ns) {
+  int64_t hs = ns > 0 ? ns / 10000000 : 0;
+  Duration d;
+  d.Hundredths = static_cast<uint16_t>(hs % 100);
+  d.Seconds = static_cast<uint16_t>(hs / 100 % 60);
+  d.Minutes = static_cast<uint16_t>(hs / 6000 % 60);
+  d.Hours = static_cast<uint32_t>(hs / 360000);
+  return d;
+}
 
 std::string FormatDuration(const Duration& r) {
   std::string text;

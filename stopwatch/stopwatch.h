@@ -36,3 +36,5 @@ void PrevDay(ClockDate& d);
 Duration ElapsedBetween(ClockDate startDate, ClockTime startTime, ClockDate stopDate, ClockTime stopTime);
 Duration AddDurations(const Duration& a, const Duration& b);
 std::string FormatDuration(const Duration& r);
+// A span of nanoseconds in whole hundredths (a negative one is 0).
+Duration DurationOfNs(int64_t ns);

@@ -95,6 +95,25 @@ TEST(Stopwatch, NextAndPrevDayWalkOverMonthAndYearEnds) {
   EXPECT_EQ(yearEnd.Day, 31);
 }
 
+// A task's time in the record: nanoseconds cut to whole hundredths.
+TEST(Stopwatch, DurationOfNsCutsToHundredths) {
+  struct Case {
+    int64_t ns;
+    const char* shown;
+  } cases[] = {
+      {0, "00:00:00.00"},
+      {9999999, "00:00:00.00"},
+      {10000000, "00:00:00.01"},
+      {1229999999, "00:00:01.22"},
+      {59990000000, "00:00:59.99"},
+      {60000000000, "00:01:00.00"},
+      {3723450000000, "01:02:03.45"},
+      {360000000000000, "100:00:00.00"},
+      {-5, "00:00:00.00"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatDuration(DurationOfNs(c.ns)), c.shown) << c.ns;
+}
+
 TEST(Stopwatch, FormatDurationPadsEachFieldToTwoDigitsWithZeros) {
   EXPECT_EQ(FormatDuration({2, 5, 7, 4}), "02:05:07.04");
   EXPECT_EQ(FormatDuration({0, 0, 0, 0}), "00:00:00.00");

@@ -23,6 +23,8 @@ DosDate LocalToday();
 DosTime LocalTimeOfDay();
 // Both from one reading of the clock.
 void LocalNow(DosDate* date, DosTime* time);
+// CLOCK_MONOTONIC in nanoseconds.
+int64_t MonotonicClockNs();
 // localtime_r, remembering the last second converted (for the same TZ).
 bool LocalTm(time_t seconds, struct tm* out);
 

@@ -117,6 +117,12 @@ bool LocalTm(time_t seconds, struct tm* out) {
   return true;
 }
 
+int64_t MonotonicClockNs() {
+  struct timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 void LocalNow(DosDate* date, DosTime* time) {
   struct timespec now {};
   clock_gettime(CLOCK_REALTIME, &now);

@@ -37,6 +37,7 @@ bool ScriptedPlatform::SetFileStamp(int fd, uint32_t packed, std::string* reason
 }
 
 void ScriptedPlatform::Advance(int64_t ms) {
+  monotonicNs += ms * 1000000;
   int64_t hs = (time.Hundredths + 100LL * (time.Second + 60LL * (time.Minute + 60LL * time.Hour))) + ms / 10;
   while (hs >= 24LL * 3600 * 100) {
     hs -= 24LL * 3600 * 100;

@@ -20,6 +20,7 @@ class ScriptedPlatform : public Platform {
   std::string sysRelease = "6.1.0-18-amd64";
   DosDate date{1990, 2, 11, 0};                      // Sun 02-11-1990
   DosTime time{9, 5, 0, 0};                          // advanced by Wait()
+  int64_t monotonicNs = 0;                            // advanced with it
   int64_t freeBytes = 1457664;
   int64_t totalBytes = 33431552;
   std::string mountPoint = "/home";
@@ -65,6 +66,7 @@ class ScriptedPlatform : public Platform {
   std::string SystemRelease() override { return sysRelease; }
   DosDate Today() override { return date; }
   DosTime TimeOfDay() override { return time; }
+  int64_t MonotonicNs() override { return monotonicNs; }
   int64_t FreeBytes() override { return freeBytes; }
   int64_t TotalBytes() override { return totalBytes; }
   std::string MountPoint() override { return mountPoint; }
