@@ -26,7 +26,7 @@ std::vector<Command> TaskCommands(const Options& o, const Files& f) {
 }  // namespace
 
 void TaskSection(const Options& o, const Files& f) {
-  int rounds = o.shortMode ? 3 : 40, warmup = o.shortMode ? 1 : 2;
+  int rounds = o.shortMode ? 3 : 120, warmup = o.shortMode ? 1 : 2;
   auto r = Rounds(TaskCommands(o, f), o.dir, rounds, warmup);
   auto wall = [&](int i) { return Column(r, static_cast<size_t>(i), &Sample::seconds); };
   auto cpu = [&](int i) { return Column(r, static_cast<size_t>(i), &Sample::ownCpu); };
