@@ -562,6 +562,34 @@ TEST(PlainText, ScreenAsTrimmedRowsThenOneEmptyLine) {
   EXPECT_EQ(writer.Checkpoint(empty), "");
 }
 
+// Only codes 0 and 32 are blanks: a row ends at its last other cell,
+// whatever column that is and whatever colours the blanks after it have.
+TEST(PlainText, ARowEndsAtItsLastCellThatIsNotBlank) {
+  const uint8_t codes[] = {'x', '@', '`', 0xA0, 0xDF, 0xE0, 0xFF, 0x01};
+  for (uint8_t code : codes) {
+    for (int col = 1; col <= 80; ++col) {
+      Screen screen;
+      for (int c = col + 1; c <= 80; ++c) screen.At(c, 2) = Cell{static_cast<uint8_t>(c % 2 ? 0 : ' '), Colours(c % 16, c % 8)};
+      screen.At(col, 2) = Cell{code, Colours(7, 0)};
+      PlainTextWriter writer;
+      std::string want = "\n" + std::string(static_cast<size_t>(col - 1), ' ') +
+                         Cp437ToUtf8(std::string(1, static_cast<char>(code))) + "\n\n";
+      ASSERT_EQ(writer.Checkpoint(screen), want) << "code " << int(code) << " at column " << col;
+    }
+  }
+}
+
+TEST(PlainText, AColourChangeAloneWritesNothingNew) {
+  Screen screen;
+  Put(screen, 1, 1, "same text");
+  PlainTextWriter writer;
+  EXPECT_NE(writer.Checkpoint(screen), "");
+  screen.At(3, 1).attr = Colours(14, 4);
+  EXPECT_EQ(writer.Checkpoint(screen), "");
+  Put(screen, 1, 1, "new");
+  EXPECT_EQ(writer.Checkpoint(screen), "newe text\n\n");
+}
+
 TEST(PlainText, ConsoleTextAfterATaskFollowsItAsText) {
   Screen screen;
   Put(screen, 1, 1, "stale model row");

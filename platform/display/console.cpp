@@ -62,7 +62,7 @@ void ClearScreen() {
   P().ScreenCheckpoint(s);
   Cell blank;
   blank.attr = s.console;
-  s.cells.assign(kColumns * s.rows, blank);
+  FillCells(s, blank);
   s.cursorCol = 1;
   s.cursorRow = 1;
   s.foreign = false;

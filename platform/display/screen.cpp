@@ -1,12 +1,28 @@
 #include "platform/display/screen.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace {
 Screen g_screen;
 }
 
 Screen& TheScreen() { return g_screen; }
+
+void FillCells(Screen& s, Cell c) {
+  static_assert(std::is_trivially_copyable_v<Cell>);
+  size_t n = static_cast<size_t>(kColumns) * static_cast<size_t>(s.rows);
+  s.cells.resize(n);
+  // By doubling: a few block copies rather than a store per cell, since a
+  // screen is cleared before every task.
+  s.cells[0] = c;
+  for (size_t done = 1; done < n;) {
+    size_t step = std::min(done, n - done);
+    std::memcpy(&s.cells[done], &s.cells[0], step * sizeof(Cell));
+    done += step;
+  }
+}
 
 void ResetScreen(int rows) {
   // The old cells go first, so the fresh model's take their memory; they

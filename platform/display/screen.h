@@ -50,6 +50,9 @@ struct Screen {
   bool OnScreen(int col, int row) const { return col >= 1 && col <= kColumns && row >= 1 && row <= rows; }
 };
 
+// Every cell of the screen set to c.
+void FillCells(Screen& s, Cell c);
+
 // The one screen of the program.
 Screen& TheScreen();
 // Starts the model afresh with this many rows (at least 25), terminal defaults.

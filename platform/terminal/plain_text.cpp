@@ -1,10 +1,34 @@
 // The plain-text form of the screen, for output that is not a terminal.
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/terminal/glyph_bytes.h"
 #include "platform/terminal/renderer.h"
 
 namespace {
+
+// Codes 0 and 32 show as blanks: the only codes with no bit of 0xDF set.
+// A cell's code is its first byte, so two cells are looked at with one
+// load, the mask built from cells so that it fits either byte order.
+constexpr uint8_t kNotBlankBits = 0xDF;
+constexpr uint64_t kTwoCodesMask =
+    std::bit_cast<uint64_t>(std::array<Cell, 2>{Cell{kNotBlankBits, Attr{0, 0, false}}, Cell{kNotBlankBits, Attr{0, 0, false}}});
+
+// The columns up to the last cell that is not blank.
+int RowLength(const Cell* cells) {
+  int last = kColumns;
+  uint64_t two;
+  while (last >= 2) {
+    std::memcpy(&two, cells + last - 2, sizeof two);
+    if ((two & kTwoCodesMask) != 0) break;
+    last -= 2;
+  }
+  while (last >= 1 && (cells[last - 1].ch & kNotBlankBits) == 0) --last;
+  return last;
+}
 
 // The screen's text in two passes: the rows' lengths first, so the text is
 // made in memory of its own size (a start writes one screen of it).
@@ -15,8 +39,7 @@ std::string TextOf(const Screen& screen, size_t room) {
   int keepRows = 0;
   for (int row = 1; row <= screen.rows; ++row) {
     const Cell* cells = &screen.At(1, row);
-    int last = kColumns;
-    while (last >= 1 && glyph[cells[last - 1].ch].blank) --last;
+    int last = RowLength(cells);
     lastCol[static_cast<size_t>(row - 1)] = static_cast<uint8_t>(last);
     for (int col = 0; col < last; ++col) size += glyph[cells[col].ch].size;
     size += 1;
@@ -69,21 +92,21 @@ std::string PlainTextWriter::TakeForeign(Screen& screen) {
 std::string PlainTextWriter::Checkpoint(Screen& screen) {
   screen.pendingBells = 0;
   if (screen.foreign) return TakeForeign(screen);
-  // The text is made of the codes alone: the same codes, the same text.
-  if (SameCodes(screen)) return "";
+  // The same cells make the same text (cells that differ in colour alone
+  // make it too, and the text is compared below).
+  if (SameCells(screen)) return "";
   std::string text = TextOf(screen, 1);
   if (text.empty()) return "";
-  lastCodes_.resize(screen.cells.size());
-  for (size_t i = 0; i < screen.cells.size(); ++i) lastCodes_[i] = static_cast<char>(screen.cells[i].ch);
+  lastCells_ = screen.cells;
   if (text == last_) return "";
   last_ = text;
   text.push_back('\n');  // into the room kept for it
   return text;
 }
 
-bool PlainTextWriter::SameCodes(const Screen& screen) const {
-  if (lastCodes_.empty() || lastCodes_.size() != screen.cells.size()) return false;
-  for (size_t i = 0; i < lastCodes_.size(); ++i)
-    if (lastCodes_[i] != static_cast<char>(screen.cells[i].ch)) return false;
-  return true;
+bool PlainTextWriter::SameCells(const Screen& screen) const {
+  // Compared as bytes: a cell is four bytes with no padding.
+  static_assert(sizeof(Cell) == 4 && std::has_unique_object_representations_v<Cell>);
+  return !lastCells_.empty() && lastCells_.size() == screen.cells.size() &&
+         std::memcmp(lastCells_.data(), screen.cells.data(), lastCells_.size() * sizeof(Cell)) == 0;
 }

@@ -93,14 +93,14 @@ class PlainTextWriter {
   // A task ran: the next screen is written even when it looks the same.
   void TaskRan() {
     last_.clear();
-    lastCodes_.clear();
+    lastCells_.clear();
   }
 
  private:
-  bool SameCodes(const Screen& screen) const;
+  bool SameCells(const Screen& screen) const;
 
   std::string last_;
-  std::string lastCodes_;  // the cells' codes the last text was made from
+  std::vector<Cell> lastCells_;  // the cells the last text was made from
 };
 
 // The screen's rows as text: trailing blanks trimmed, trailing empty rows
