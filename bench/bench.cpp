@@ -22,11 +22,14 @@ Files MakeFiles(const std::string& dir) {
   Files f;
   f.stamped = dir + "/TARNWICK.CFG";
   WriteFile(f.stamped, "# Benchmark\n;\n;\n;\ntrue\n");  // written now: already run today
-  std::string body = "*ALLNOCLEAR*\n;\n;\n;\n", script;
+  std::string body = "*ALLNOCLEAR*\n;\n;\n;\n", boxed = "# Benchmark\n;\n;\n;\n", script;
   for (int i = 0; i < 300; ++i) {
     body += ":\n";
+    boxed += ":\n";
     script += "/bin/sh -c :\n";
   }
+  f.boxed = dir + "/BOXED.CFG";
+  WriteFile(f.boxed, boxed);
   f.tasks = dir + "/TASKS.CFG";
   WriteFile(f.tasks, body);
   f.noTasks = dir + "/NOTASKS.CFG";

@@ -17,6 +17,7 @@ struct Files {
   std::string stamped;  // already run today
   std::string tasks;    // 300 tasks of ":"
   std::string noTasks;  // the header and no task
+  std::string boxed;    // 300 tasks of ":", each with its box and clear
   std::string loop;     // the shell script of 300 `/bin/sh -c :`
   std::string typical;  // the folder of a typical run: a description, three tasks
 };

@@ -8,7 +8,7 @@
 
 namespace {
 
-enum { kTw, kShellLoop, kFloor, kTwRecordOn, kTwNoTask, kFloorNoTask, kCount };
+enum { kTw, kShellLoop, kFloor, kTwRecordOn, kTwNoTask, kFloorNoTask, kTwBoxed, kCount };
 
 std::vector<Command> TaskCommands(const Options& o, const Files& f) {
   std::vector<std::string> off = BenchEnvironment(o, true), on = BenchEnvironment(o, false);
@@ -20,6 +20,7 @@ std::vector<Command> TaskCommands(const Options& o, const Files& f) {
   c[kTwRecordOn] = {"TarnWick, record on", {o.tw, f.tasks, "/D"}, on, stamp(f.tasks)};
   c[kTwNoTask] = {"TarnWick, no task", {o.tw, f.noTasks, "/D"}, off, stamp(f.noTasks)};
   c[kFloorNoTask] = {"vfork floor, 0", {o.floorTasks, "0"}, off, nullptr};
+  c[kTwBoxed] = {"TarnWick, box and clear", {o.tw, f.boxed, "/D"}, off, stamp(f.boxed)};
   return c;
 }
 
@@ -41,6 +42,14 @@ void TaskSection(const Options& o, const Files& f) {
   Row("parent's processor time per task (own, children excluded)", Number(Median(twTask), "%.2f us"),
       Number(Median(floorTask), "%.2f us") + " vfork floor",
       Interval(MedianWithInterval(Minus(twTask, floorTask, 1)), "%+.2f") + " us", "<= +3 us");
+  // Without *ALLNOCLEAR*, as most files are: the box and the clear before
+  // each task, written as text since the output is no terminal.
+  std::vector<double> boxedTask = Minus(cpu(kTwBoxed), cpu(kTwNoTask), kPerTaskUs);
+  Row("the same with the box and clear before each task (no *ALLNOCLEAR*)", Number(Median(boxedTask), "%.2f us"),
+      Number(Median(floorTask), "%.2f us") + " vfork floor",
+      Interval(MedianWithInterval(Minus(boxedTask, floorTask, 1)), "%+.2f") + " us", "report");
+  Row("300 tasks with the box and clear, wall", Ms(wall(kTwBoxed)), Ms(wall(kShellLoop)) + " shell loop",
+      Interval(MedianRatio(wall(kTwBoxed), wall(kShellLoop)), "%.4f"), "report");
   Row("run record, per task: on minus off, wall", Ms(wall(kTwRecordOn)), Ms(wall(kTw)) + " TARNWICK_LOG=",
       Interval(MedianWithInterval(Minus(wall(kTwRecordOn), wall(kTw), kPerTaskUs)), "%+.2f") + " us",
       "<= 5 us");
