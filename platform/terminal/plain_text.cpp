@@ -11,8 +11,9 @@
 namespace {
 
 // Codes 0 and 32 show as blanks: the only codes with no bit of 0xDF set.
-// A cell's code is its first byte, so two cells are looked at with one
-// load, the mask built from cells so that it fits either byte order.
+// A cell's code is its first byte, so cells are looked at two to a load
+// (four to a step), the mask built from cells so that it fits either byte
+// order.
 constexpr uint8_t kNotBlankBits = 0xDF;
 constexpr uint64_t kTwoCodesMask =
     std::bit_cast<uint64_t>(std::array<Cell, 2>{Cell{kNotBlankBits, Attr{0, 0, false}}, Cell{kNotBlankBits, Attr{0, 0, false}}});
@@ -20,10 +21,15 @@ constexpr uint64_t kTwoCodesMask =
 // The columns up to the last cell that is not blank.
 int RowLength(const Cell* cells) {
   int last = kColumns;
-  uint64_t two;
+  uint64_t two[2];
+  while (last >= 4) {
+    std::memcpy(two, cells + last - 4, sizeof two);
+    if (((two[0] | two[1]) & kTwoCodesMask) != 0) break;
+    last -= 4;
+  }
   while (last >= 2) {
-    std::memcpy(&two, cells + last - 2, sizeof two);
-    if ((two & kTwoCodesMask) != 0) break;
+    std::memcpy(two, cells + last - 2, sizeof two[0]);
+    if ((two[0] & kTwoCodesMask) != 0) break;
     last -= 2;
   }
   while (last >= 1 && (cells[last - 1].ch & kNotBlankBits) == 0) --last;
@@ -97,7 +103,10 @@ std::string PlainTextWriter::Checkpoint(Screen& screen) {
   if (SameCells(screen)) return "";
   std::string text = TextOf(screen, 1);
   if (text.empty()) return "";
-  lastCells_ = screen.cells;
+  // Copied as bytes into the room kept from the last time.
+  lastCells_.resize(screen.cells.size());
+  std::memcpy(lastCells_.data(), screen.cells.data(), screen.cells.size() * sizeof(Cell));
+  haveLastCells_ = true;
   if (text == last_) return "";
   last_ = text;
   text.push_back('\n');  // into the room kept for it
@@ -107,6 +116,6 @@ std::string PlainTextWriter::Checkpoint(Screen& screen) {
 bool PlainTextWriter::SameCells(const Screen& screen) const {
   // Compared as bytes: a cell is four bytes with no padding.
   static_assert(sizeof(Cell) == 4 && std::has_unique_object_representations_v<Cell>);
-  return !lastCells_.empty() && lastCells_.size() == screen.cells.size() &&
+  return haveLastCells_ && lastCells_.size() == screen.cells.size() &&
          std::memcmp(lastCells_.data(), screen.cells.data(), lastCells_.size() * sizeof(Cell)) == 0;
 }

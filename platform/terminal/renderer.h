@@ -93,7 +93,7 @@ class PlainTextWriter {
   // A task ran: the next screen is written even when it looks the same.
   void TaskRan() {
     last_.clear();
-    lastCells_.clear();
+    haveLastCells_ = false;
   }
 
  private:
@@ -101,6 +101,7 @@ class PlainTextWriter {
 
   std::string last_;
   std::vector<Cell> lastCells_;  // the cells the last text was made from
+  bool haveLastCells_ = false;
 };
 
 // The screen's rows as text: trailing blanks trimmed, trailing empty rows
