@@ -8,7 +8,7 @@
 
 namespace {
 
-enum { kTw, kShellLoop, kFloor, kTwRecordOn, kTwNoTask, kFloorNoTask, kTwBoxed, kCount };
+enum { kTw, kShellLoop, kFloor, kTwRecordOn, kTwNoTask, kFloorNoTask, kTwBoxed, kFloorMasked, kFloorBoth, kCount };
 
 std::vector<Command> TaskCommands(const Options& o, const Files& f) {
   std::vector<std::string> off = BenchEnvironment(o, true), on = BenchEnvironment(o, false);
@@ -21,6 +21,8 @@ std::vector<Command> TaskCommands(const Options& o, const Files& f) {
   c[kTwNoTask] = {"TarnWick, no task", {o.tw, f.noTasks, "/D"}, off, stamp(f.noTasks)};
   c[kFloorNoTask] = {"vfork floor, 0", {o.floorTasks, "0"}, off, nullptr};
   c[kTwBoxed] = {"TarnWick, box and clear", {o.tw, f.boxed, "/D"}, off, stamp(f.boxed)};
+  c[kFloorMasked] = {"vfork floor, masked", {o.floorTasks, "300", "masked"}, off, nullptr};
+  c[kFloorBoth] = {"vfork floor, masked and checked", {o.floorTasks, "300", "both"}, off, nullptr};
   return c;
 }
 
@@ -36,6 +38,14 @@ void TaskSection(const Options& o, const Files& f) {
       Interval(MedianRatio(wall(kTw), wall(kShellLoop)), "%.4f"), "<= 1.00, upper end <= 1.01");
   Row("vfork floor, 300 tasks, wall", Ms(wall(kFloor)), Ms(wall(kShellLoop)) + " shell loop",
       Interval(MedianRatio(wall(kFloor), wall(kShellLoop)), "%.4f"), "reference");
+  // What the floor gains from what TarnWick's task start does besides: the
+  // signal block across the vfork, then also the per-line check's two stats.
+  Row("vfork floor with every signal blocked across the vfork, wall", Ms(wall(kFloorMasked)),
+      Ms(wall(kShellLoop)) + " shell loop", Interval(MedianRatio(wall(kFloorMasked), wall(kShellLoop)), "%.4f"),
+      "reference");
+  Row("the same and the command processor looked for before each task, wall", Ms(wall(kFloorBoth)),
+      Ms(wall(kShellLoop)) + " shell loop", Interval(MedianRatio(wall(kFloorBoth), wall(kShellLoop)), "%.4f"),
+      "reference");
   constexpr double kPerTaskUs = 1e6 / 300;
   std::vector<double> twTask = Minus(cpu(kTw), cpu(kTwNoTask), kPerTaskUs);
   std::vector<double> floorTask = Minus(cpu(kFloor), cpu(kFloorNoTask), kPerTaskUs);
