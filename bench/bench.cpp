@@ -50,7 +50,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bench TARNWICK FLOOR_START FLOOR_TASKS WORKDIR [--short] [--cpu N] [--only SECTION]\n");
     return 2;
   }
-  Options o{argv[1], argv[2], argv[3], argv[4]};
+  Options o;
+  o.tw = argv[1];
+  o.floorStart = argv[2];
+  o.floorTasks = argv[3];
+  o.dir = argv[4];
   for (int i = 5; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--short") o.shortMode = true;
