@@ -186,7 +186,9 @@ masks() {
   perl -CSD -ne '
     my $row = $. - 1;
     if (/Free bytes|Running under/) { print "0,", $row * 18, " 719,", $row * 18 + 17, "\n"; next; }
-    while (/([0-9]{1,2}:[0-9]{2} [ap]m|[0-9]{2}-[0-9]{2}-[0-9]{4}|[0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{2})/g) {
+    # The clock with the blanks around it: "10:13 am" is a cell wider than
+    # "1:35 pm", so the fill beside it moves by one.
+    while (/( ?[0-9]{1,2}:[0-9]{2} [ap]m ?|[0-9]{2}-[0-9]{2}-[0-9]{4}|[0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{2})/g) {
       my ($from, $to) = ($-[1], $+[1] - 1);
       print $from * 9, ",", $row * 18, " ", $to * 9 + 8, ",", $row * 18 + 17, "\n";
     }' "$@"
