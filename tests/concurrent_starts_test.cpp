@@ -11,13 +11,12 @@
 #include <vector>
 
 #include "tests/fixtures/e2e_run.h"
+#include "tests/support/pty_checks.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/user_world.h"
 
 namespace {
 
-const char kWaiting[] = "Waiting for another TarnWick run to finish ...";
-const char kAlreadyRun[] = "TarnWick has already been run today!";
 const char kDone[] = "1 TarnWick Task(s) Done.";
 
 int Count(const std::string& text, const std::string& what) {
@@ -104,20 +103,13 @@ TEST_P(TwoEnvironments, SecondWaitsThenFindsTheDayRun) {
   PtySession first(place.Terminal(GetParam().first));
   ASSERT_TRUE(first.WaitForText("What do you want to do?")) << first.ScreenText();
   PtySession second(place.Terminal(GetParam().second));
-  ASSERT_TRUE(second.WaitForText(kWaiting)) << second.ScreenText();
+  ASSERT_TRUE(second.WaitForText(kWaitingForRun)) << second.ScreenText();
   EXPECT_EQ(second.Look(1, second.CursorRow()).fg, 11);
   EXPECT_TRUE(second.Running());
-  first.Send("1");
-  ASSERT_TRUE(second.WaitForText(kAlreadyRun)) << second.ScreenText();
-  EXPECT_FALSE(second.Term().Contains(kWaiting)) << "the waiting message was not wiped";
-  ExitStatus secondEnd = second.WaitForExit();
-  ExitStatus firstEnd = first.WaitForExit();
-  ASSERT_TRUE(firstEnd.ended && secondEnd.ended);
-  EXPECT_EQ(firstEnd.code, 0);
-  EXPECT_EQ(secondEnd.code, 0);
+  ASSERT_NO_FATAL_FAILURE(ExpectSecondFindsTheDayRun(first, second));
+  EXPECT_FALSE(second.Term().Contains(kWaitingForRun)) << "the waiting message was not wiped";
   EXPECT_TRUE(first.Term().Contains(kDone)) << first.ScreenText();
   EXPECT_EQ(place.Runs(), 1);
-  EXPECT_FALSE(first.Term().Contains("No run lock") || second.Term().Contains("No run lock"));
   place.ExpectNothingMade();
 }
 
@@ -152,7 +144,7 @@ TEST(EightAtOnce, InTerminalsOneRunEveryRound) {
         ASSERT_TRUE(status[at].ended) << sessions[at]->ScreenText();
         EXPECT_EQ(status[at].code, 0);
         done += sessions[at]->Term().Contains(kDone) ? 1 : 0;
-        alreadyRun += sessions[at]->Term().Contains(kAlreadyRun) ? 1 : 0;
+        alreadyRun += sessions[at]->Term().Contains(kAlreadyRunToday) ? 1 : 0;
       }
       int round = batch * kTogether + r + 1;
       EXPECT_EQ(places[r]->Runs(), 1) << "round " << round;
@@ -186,7 +178,7 @@ TEST(EightAtOnce, WithOutputToFilesOneRunEveryRound) {
       ASSERT_TRUE(o.ended) << o.out;
       EXPECT_EQ(o.code, 0) << o.out;
       done += Count(o.out, kDone);
-      alreadyRun += Count(o.out, kAlreadyRun);
+      alreadyRun += Count(o.out, kAlreadyRunToday);
     }
     EXPECT_EQ(place.Runs(), 1) << "round " << round;
     EXPECT_EQ(done, 1) << "round " << round;
@@ -235,16 +227,9 @@ TEST_P(TmpSquatted, ChangesNothing) {
   PtySession first(terminal());
   ASSERT_TRUE(first.WaitForText("What do you want to do?")) << first.ScreenText();
   PtySession second(terminal());
-  ASSERT_TRUE(second.WaitForText(kWaiting)) << second.ScreenText();
-  first.Send("1");
-  ASSERT_TRUE(second.WaitForText(kAlreadyRun)) << second.ScreenText();
-  ExitStatus secondEnd = second.WaitForExit();
-  ExitStatus firstEnd = first.WaitForExit();
-  ASSERT_TRUE(firstEnd.ended && secondEnd.ended);
-  EXPECT_EQ(firstEnd.code, 0);
-  EXPECT_EQ(secondEnd.code, 0);
+  ASSERT_TRUE(second.WaitForText(kWaitingForRun)) << second.ScreenText();
+  ASSERT_NO_FATAL_FAILURE(ExpectSecondFindsTheDayRun(first, second));
   EXPECT_EQ(Count(e2e::Read(w.home + "/log"), "ran"), 1);
-  EXPECT_FALSE(first.Term().Contains("No run lock") || second.Term().Contains("No run lock"));
   std::set<std::string> after;
   for (const auto& e : std::filesystem::directory_iterator("/tmp")) after.insert(e.path());
   EXPECT_EQ(after, before);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/fixtures/e2e_run.h"
+#include "tests/support/pty_checks.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/user_world.h"
 
@@ -18,8 +19,6 @@ namespace {
 
 using namespace userworld;
 
-const char kWaiting[] = "Waiting for another TarnWick run to finish ...";
-const char kAlreadyRun[] = "TarnWick has already been run today!";
 
 // The program as tw, with flock failing with err.
 PtyOptions Refusing(const World& w, const std::string& err, const std::string& cfg) {
@@ -58,22 +57,15 @@ TEST_P(StandIn, KeepsTwoStartsApartAndIsGoneAfterwards) {
   PtySession first(Refusing(w, GetParam(), cfg));
   ASSERT_TRUE(first.WaitForText("What do you want to do?")) << first.ScreenText();
   PtySession second(Refusing(w, GetParam(), cfg));
-  ASSERT_TRUE(second.WaitForText(kWaiting)) << second.ScreenText();
+  ASSERT_TRUE(second.WaitForText(kWaitingForRun)) << second.ScreenText();
   const std::string folder = w.home + "/.local/state/tarnwick";
   struct stat st {};
   ASSERT_EQ(lstat(folder.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(st.st_mode & 07777, 0700u);
   EXPECT_EQ(st.st_uid, kUser);
-  first.Send("1");
-  ASSERT_TRUE(second.WaitForText(kAlreadyRun)) << second.ScreenText();
-  ExitStatus secondEnd = second.WaitForExit();
-  ExitStatus firstEnd = first.WaitForExit();
-  ASSERT_TRUE(firstEnd.ended && secondEnd.ended);
-  EXPECT_EQ(firstEnd.code, 0);
-  EXPECT_EQ(secondEnd.code, 0);
+  ASSERT_NO_FATAL_FAILURE(ExpectSecondFindsTheDayRun(first, second));
   EXPECT_EQ(Runs(), 1);
-  EXPECT_FALSE(first.Term().Contains("No run lock") || second.Term().Contains("No run lock"));
   EXPECT_TRUE(std::filesystem::is_empty(folder)) << "a lock file was left behind";
 }
 

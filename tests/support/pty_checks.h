@@ -51,3 +51,21 @@ inline void ExpectOnAFreshRow(PtySession& s) {
         return;
       }
 }
+
+// Two starts on one file, the first holding the day at the ask menu and the
+// second waiting for it.
+inline const char kWaitingForRun[] = "Waiting for another TarnWick run to finish ...";
+inline const char kAlreadyRunToday[] = "TarnWick has already been run today!";
+
+// The first runs the day: the second then finds it run, both end with 0, and
+// neither went on without a lock.
+inline void ExpectSecondFindsTheDayRun(PtySession& first, PtySession& second) {
+  first.Send("1");
+  ASSERT_TRUE(second.WaitForText(kAlreadyRunToday)) << second.ScreenText();
+  ExitStatus secondEnd = second.WaitForExit();
+  ExitStatus firstEnd = first.WaitForExit();
+  ASSERT_TRUE(firstEnd.ended && secondEnd.ended);
+  EXPECT_EQ(firstEnd.code, 0);
+  EXPECT_EQ(secondEnd.code, 0);
+  EXPECT_FALSE(first.Term().Contains("No run lock") || second.Term().Contains("No run lock"));
+}
