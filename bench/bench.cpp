@@ -47,7 +47,8 @@ Files MakeFiles(const std::string& dir) {
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: bench TARNWICK FLOOR_START FLOOR_TASKS WORKDIR [--short] [--cpu N] [--only SECTION]\n");
+    std::fprintf(stderr,
+                 "usage: bench TARNWICK FLOOR_START FLOOR_TASKS WORKDIR [--short] [--cpu N] [--only SECTION]\n");
     return 2;
   }
   Options o;

@@ -58,7 +58,6 @@ void BigInputSection(const Options& o) {
                             {"999", {o.tw, many, "/D"}, env, stamp(many)}};
   auto r = Rounds(c, o.dir, 10, 1);
   auto wall = [&](size_t i) { return Column(r, i, &Sample::seconds); };
-  Row("100,000 against 10,000 comment lines, wall (10 rounds)", Ms(wall(1)), Ms(wall(0)),
-      Interval(MedianRatio(wall(1), wall(0)), "%.2f"), "~10 (linear)");
+  WallRatioRow("100,000 against 10,000 comment lines, wall (10 rounds)", wall(1), wall(0), "", "%.2f", "~10 (linear)");
   Row("999 tasks of `:`, wall", Ms(wall(2)), "", "", "report");
 }

@@ -35,6 +35,12 @@ std::string Interval(const Estimate& e, const char* format) {
   return buf;
 }
 
+void WallRatioRow(const std::string& measure, const std::vector<double>& wall, const std::vector<double>& refWall,
+                  const std::string& refName, const char* format, const std::string& target) {
+  Row(measure, Ms(wall), Ms(refWall) + (refName.empty() ? "" : " " + refName),
+      Interval(MedianRatio(wall, refWall), format), target);
+}
+
 std::string Ms(const std::vector<double>& seconds) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.3f ms", Median(seconds) * 1000);

@@ -38,6 +38,10 @@ void KeyboardSection(const Options& o);
 void Row(const std::string& measure, const std::string& tw, const std::string& ref, const std::string& value,
          const std::string& target);
 std::string Interval(const Estimate& e, const char* format);
+// A row of wall times: the median of each, the reference's named after it,
+// and the median ratio of the rounds with its interval.
+void WallRatioRow(const std::string& measure, const std::vector<double>& wall, const std::vector<double>& refWall,
+                  const std::string& refName, const char* format, const std::string& target);
 std::string Ms(const std::vector<double>& seconds);
 std::string Number(double v, const char* format = "%.0f");
 std::vector<double> Column(const std::vector<std::vector<Sample>>& rounds, size_t i, double Sample::*field);

@@ -27,14 +27,13 @@ void StartSection(const Options& o, const Files& f) {
   auto r = Rounds(StartCommands(o, f), o.dir, rounds, warmup);
   auto wall = [&](int i) { return Column(r, static_cast<size_t>(i), &Sample::seconds); };
   std::string n = " (" + std::to_string(rounds) + " rounds)";
-  Row("already-run start /D, wall" + n, Ms(wall(kTwD)), Ms(wall(kShell)) + " `/bin/sh -c :`",
-      Interval(MedianRatio(wall(kTwD), wall(kShell)), "%.3f"), "<= 0.85");
-  Row("already-run start /D against the static floor", Ms(wall(kTwD)), Ms(wall(kFloor)) + " static floor",
-      Interval(MedianRatio(wall(kTwD), wall(kFloor)), "%.3f"), "<= 1.25");
-  Row("already-run start with the disk line, wall", Ms(wall(kTwDisk)), Ms(wall(kShell)) + " `/bin/sh -c :`",
-      Interval(MedianRatio(wall(kTwDisk), wall(kShell)), "%.3f"), "<= 0.95");
-  Row("static floor (open and fstat one file)", Ms(wall(kFloor)), Ms(wall(kShell)) + " `/bin/sh -c :`",
-      Interval(MedianRatio(wall(kFloor), wall(kShell)), "%.3f"), "reference");
+  WallRatioRow("already-run start /D, wall" + n, wall(kTwD), wall(kShell), "`/bin/sh -c :`", "%.3f", "<= 0.85");
+  WallRatioRow("already-run start /D against the static floor", wall(kTwD), wall(kFloor), "static floor", "%.3f",
+               "<= 1.25");
+  WallRatioRow("already-run start with the disk line, wall", wall(kTwDisk), wall(kShell), "`/bin/sh -c :`", "%.3f",
+               "<= 0.95");
+  WallRatioRow("static floor (open and fstat one file)", wall(kFloor), wall(kShell), "`/bin/sh -c :`", "%.3f",
+               "reference");
   std::vector<double> rssTw = RssColumn(r, kTwD), rssSh = RssColumn(r, kShell);
   Row("peak resident memory, already-run start", Number(Median(rssTw)) + " KiB",
       Number(Median(rssSh)) + " KiB `/bin/sh -c :`", Interval(MedianRatio(rssTw, rssSh), "%.3f"), "<= 0.80");

@@ -34,18 +34,15 @@ void TaskSection(const Options& o, const Files& f) {
   auto wall = [&](int i) { return Column(r, static_cast<size_t>(i), &Sample::seconds); };
   auto cpu = [&](int i) { return Column(r, static_cast<size_t>(i), &Sample::ownCpu); };
   std::string n = " (" + std::to_string(rounds) + " rounds)";
-  Row("300 tasks of `:`, record off, wall" + n, Ms(wall(kTw)), Ms(wall(kShellLoop)) + " shell loop",
-      Interval(MedianRatio(wall(kTw), wall(kShellLoop)), "%.4f"), "<= 1.00, upper end <= 1.01");
-  Row("vfork floor, 300 tasks, wall", Ms(wall(kFloor)), Ms(wall(kShellLoop)) + " shell loop",
-      Interval(MedianRatio(wall(kFloor), wall(kShellLoop)), "%.4f"), "reference");
+  WallRatioRow("300 tasks of `:`, record off, wall" + n, wall(kTw), wall(kShellLoop), "shell loop", "%.4f",
+               "<= 1.00, upper end <= 1.01");
+  WallRatioRow("vfork floor, 300 tasks, wall", wall(kFloor), wall(kShellLoop), "shell loop", "%.4f", "reference");
   // What the floor gains from what TarnWick's task start does besides: the
   // signal block across the vfork, then also the per-line check's two stats.
-  Row("vfork floor with every signal blocked across the vfork, wall", Ms(wall(kFloorMasked)),
-      Ms(wall(kShellLoop)) + " shell loop", Interval(MedianRatio(wall(kFloorMasked), wall(kShellLoop)), "%.4f"),
-      "reference");
-  Row("the same and the command processor looked for before each task, wall", Ms(wall(kFloorBoth)),
-      Ms(wall(kShellLoop)) + " shell loop", Interval(MedianRatio(wall(kFloorBoth), wall(kShellLoop)), "%.4f"),
-      "reference");
+  WallRatioRow("vfork floor with every signal blocked across the vfork, wall", wall(kFloorMasked), wall(kShellLoop),
+               "shell loop", "%.4f", "reference");
+  WallRatioRow("the same and the command processor looked for before each task, wall", wall(kFloorBoth),
+               wall(kShellLoop), "shell loop", "%.4f", "reference");
   constexpr double kPerTaskUs = 1e6 / 300;
   std::vector<double> twTask = Minus(cpu(kTw), cpu(kTwNoTask), kPerTaskUs);
   std::vector<double> floorTask = Minus(cpu(kFloor), cpu(kFloorNoTask), kPerTaskUs);
@@ -58,8 +55,8 @@ void TaskSection(const Options& o, const Files& f) {
   Row("the same with the box and clear before each task (no *ALLNOCLEAR*)", Number(Median(boxedTask), "%.2f us"),
       Number(Median(floorTask), "%.2f us") + " vfork floor",
       Interval(MedianWithInterval(Minus(boxedTask, floorTask, 1)), "%+.2f") + " us", "report");
-  Row("300 tasks with the box and clear, wall", Ms(wall(kTwBoxed)), Ms(wall(kShellLoop)) + " shell loop",
-      Interval(MedianRatio(wall(kTwBoxed), wall(kShellLoop)), "%.4f"), "report");
+  WallRatioRow("300 tasks with the box and clear, wall", wall(kTwBoxed), wall(kShellLoop), "shell loop", "%.4f",
+               "report");
   Row("run record, per task: on minus off, wall", Ms(wall(kTwRecordOn)), Ms(wall(kTw)) + " TARNWICK_LOG=",
       Interval(MedianWithInterval(Minus(wall(kTwRecordOn), wall(kTw), kPerTaskUs)), "%+.2f") + " us",
       "<= 5 us");
