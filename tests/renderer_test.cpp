@@ -579,6 +579,18 @@ TEST(PlainText, ARowEndsAtItsLastCellThatIsNotBlank) {
   }
 }
 
+// The blanks are the codes whose glyph is a space, and only those: every
+// code alone on a row.
+TEST(PlainText, OnlyTheCodesThatShowAsASpaceAreBlanks) {
+  for (int code = 0; code < 256; ++code) {
+    Screen screen;
+    screen.At(5, 1) = Cell{static_cast<uint8_t>(code), Colours(7, 0)};
+    std::string glyph = Cp437ToUtf8(std::string(1, static_cast<char>(code)));
+    PlainTextWriter writer;
+    EXPECT_EQ(writer.Checkpoint(screen), glyph == " " ? "" : "    " + glyph + "\n\n") << "code " << code;
+  }
+}
+
 TEST(PlainText, AColourChangeAloneWritesNothingNew) {
   Screen screen;
   Put(screen, 1, 1, "same text");

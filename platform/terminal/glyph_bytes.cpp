@@ -47,7 +47,6 @@ const GlyphTable& MakeGlyphTable() {
     if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;  // no character
     GlyphBytes& g = table.code[c];
     Encode(cp, &g);
-    g.blank = cp == U' ';
   }
   g_glyphs = &table;
   return table;

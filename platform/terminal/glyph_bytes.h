@@ -9,7 +9,6 @@
 struct GlyphBytes {
   char bytes[4];
   uint8_t size;
-  bool blank;  // shows as a blank (codes 0 and 32)
 };
 
 struct GlyphTable {
