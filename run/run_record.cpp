@@ -37,7 +37,7 @@ void Line(std::string_view path, std::initializer_list<std::string_view> fields)
 const std::string& PathField() {
   static const std::string kNone = "-";
   if (State.ConfigPath.empty()) return kNone;
-  if (State.RecordPath.empty() || State.RecordPathFor != State.ConfigPath) {
+  if (State.RecordPathFor != State.ConfigPath) {
     State.RecordPathFor = State.ConfigPath;
     State.RecordPath = RecordEscaped(ConfigFullPath());
   }
@@ -56,12 +56,7 @@ std::string Trimmed(const std::string& text) {
 // summary stopped it.
 std::string RunElapsed() {
   const ClockRecord& c = ClockAt(kRunClock);
-  if (!c.Running) return FormatDuration(c.Total);
-  DosDate d;
-  DosTime t;
-  P().Now(&d, &t);
-  return FormatDuration(ElapsedBetween(c.StartDate, c.StartTime, ClockDate{d.Year, d.Month, d.Day, d.DayOfWeek},
-                                       ClockTime{t.Hour, t.Minute, t.Second, t.Hundredths}));
+  return FormatDuration(c.Running ? ElapsedSoFar(kRunClock) : c.Total);
 }
 
 // "signal TERM", or the number where the signal has no name.
@@ -73,7 +68,6 @@ std::string SignalText(int sig) {
 }  // namespace
 
 std::string TaskEndText(int waitStatus) {
-  if (waitStatus == 0) return "exit 0";
   if (waitStatus == -1) return "not started";
   if (WIFEXITED(waitStatus)) return "exit " + std::to_string(WEXITSTATUS(waitStatus));
   if (WIFSIGNALED(waitStatus)) return SignalText(WTERMSIG(waitStatus));

@@ -66,13 +66,18 @@ void StartClock(uint8_t n) {
 std::string StopClock(uint8_t n) {
   ClockRecord& c = g_clocks[n];
   if (n == 0 || !c.Running) return "Can't stop clock #0!";
-  ClockDate stopDate;
-  ClockTime stopTime;
-  ReadNow(&stopDate, &stopTime);
-  Duration measured = ElapsedBetween(c.StartDate, c.StartTime, stopDate, stopTime);
+  Duration measured = ElapsedSoFar(n);
   c.Total = AddDurations(measured, c.Total);
   c.Running = false;
   return FormatDuration(measured);
+}
+
+Duration ElapsedSoFar(uint8_t n) {
+  const ClockRecord& c = g_clocks[n];
+  ClockDate nowDate;
+  ClockTime nowTime;
+  ReadNow(&nowDate, &nowTime);
+  return ElapsedBetween(c.StartDate, c.StartTime, nowDate, nowTime);
 }
 
 const ClockRecord& ClockAt(uint8_t n) { return g_clocks[n]; }

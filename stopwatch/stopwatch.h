@@ -25,6 +25,8 @@ struct ClockRecord {
 void StopwatchStartUp();
 void StartClock(uint8_t n);
 std::string StopClock(uint8_t n);
+// What a running clock has measured so far; it goes on running.
+Duration ElapsedSoFar(uint8_t n);
 const ClockRecord& ClockAt(uint8_t n);
 
 bool IsLeapYear(uint16_t year);
