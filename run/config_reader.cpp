@@ -1,5 +1,9 @@
 // The line reader over the open configuration file: buffered reads, whole
 // lines, LF, CR LF or a lone CR as the line end, Ctrl-Z as the end of file.
+// Line ends, NUL bytes and Ctrl-Z are found with memchr and memrchr, so a big
+// file is read and checked at about the speed of memory.
+#include <string.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -17,57 +21,145 @@ constexpr size_t kFirstChunk = 4096;  // a usual file whole
 constexpr size_t kChunk = 64 * 1024;
 constexpr size_t kLongestLine = 65536;
 constexpr char kCtrlZ = 26;
+constexpr size_t kUnknown = std::string_view::npos;
 
-// One read buffer for the line check and the line reader, never filled in
-// advance: a page to begin with, larger once a read fills it, so a big file
-// is read in fewer calls and a small one touches no more memory than it needs.
-std::unique_ptr<char[]> g_buffer;
-size_t g_size = 0;
-bool g_filled = false;  // the last read filled it
+// The reader's whole state: one read buffer for the line check and the line
+// reader, never filled in advance (a page to begin with, larger once a read
+// fills it, so a big file is read in fewer calls and a small one touches no
+// more memory than it needs), the unread part [pos, end) of what it holds,
+// and where the next LF, CR and Ctrl-Z of that part stand (end when none).
+struct LineReader {
+  std::unique_ptr<char[]> buffer;
+  size_t size = 0;
+  bool filled = false;  // the last read filled the buffer
+  size_t pos = 0, end = 0;
+  bool eof = false;  // no more data, or a Ctrl-Z met
+  size_t nextLf = kUnknown, nextCr = kUnknown, nextCtrlZ = kUnknown;
+};
+
+LineReader g_reader;
 
 // One read of the descriptor into the buffer, retried when a signal cuts it
 // short; a failure ends the run with the fatal report.
 size_t ReadChunk(int fd) {
-  if (!g_buffer || (g_filled && g_size < kChunk)) {
-    g_size = g_buffer ? std::min(g_size * 4, kChunk) : kFirstChunk;
-    g_buffer = std::make_unique_for_overwrite<char[]>(g_size);
+  LineReader& r = g_reader;
+  if (!r.buffer || (r.filled && r.size < kChunk)) {
+    r.size = r.buffer ? std::min(r.size * 4, kChunk) : kFirstChunk;
+    r.buffer = std::make_unique_for_overwrite<char[]>(r.size);
   }
   std::string reason;
-  long got = ReadSome(fd, g_buffer.get(), g_size, &reason);
+  long got = ReadSome(fd, r.buffer.get(), r.size, &reason);
   if (got < 0) FatalError(reason);
-  g_filled = static_cast<size_t>(got) == g_size;
+  r.filled = static_cast<size_t>(got) == r.size;
   return static_cast<size_t>(got);
+}
+
+// Where byte c next stands in the buffer from `from` on, or the end.
+size_t Find(char c, size_t from) {
+  const LineReader& r = g_reader;
+  const void* at = memchr(r.buffer.get() + from, c, r.end - from);
+  return at ? static_cast<const char*>(at) - r.buffer.get() : r.end;
 }
 
 // Makes sure a byte is waiting unless the data has ended; false at the end.
 bool Fill() {
-  if (State.ConfigBufferPos < State.ConfigBufferEnd) return true;
-  if (State.ConfigEof || State.ConfigFile < 0) return false;
+  LineReader& r = g_reader;
+  if (r.pos < r.end) return true;
+  if (r.eof || State.ConfigFile < 0) return false;
   size_t got = ReadChunk(State.ConfigFile);
-  State.ConfigBufferPos = 0;
-  State.ConfigBufferEnd = got;
-  if (got == 0) State.ConfigEof = true;
+  r.pos = 0;
+  r.nextLf = r.nextCr = r.nextCtrlZ = kUnknown;
+  r.end = got;
+  if (got == 0) r.eof = true;
   return got > 0;
 }
 
-char NextByte() { return g_buffer[State.ConfigBufferPos]; }
+// The next line end (LF, CR or Ctrl-Z) in the buffer, or its end: each of the
+// three is looked for again only once the reader has passed it.
+size_t NextStop() {
+  LineReader& r = g_reader;
+  if (r.nextLf == kUnknown || r.nextLf < r.pos) r.nextLf = Find('\n', r.pos);
+  if (r.nextCr == kUnknown || r.nextCr < r.pos) r.nextCr = Find('\r', r.pos);
+  if (r.nextCtrlZ == kUnknown || r.nextCtrlZ < r.pos) r.nextCtrlZ = Find(kCtrlZ, r.pos);
+  return std::min({r.nextLf, r.nextCr, r.nextCtrlZ});
+}
 
 // A Ctrl-Z ends the file: whatever follows it is never read.
 void MeetCtrlZ() {
-  State.ConfigEof = true;
-  State.ConfigBufferPos = State.ConfigBufferEnd = 0;
+  g_reader.eof = true;
+  g_reader.pos = g_reader.end = 0;
+}
+
+// The first fault of the file in the order of its bytes, found a byte at a
+// time: used only once the fast check has found that there is one, so the
+// report names the same line as ever.
+[[noreturn]] void ReportFirstFault(int fd) {
+  std::string reason;
+  if (!RewindFile(fd, &reason)) FatalError(reason);
+  size_t lineNumber = 1;
+  size_t lineLength = 0;
+  bool afterCr = false;
+  bool ctrlZ = false;
+  while (size_t got = ctrlZ ? 0 : ReadChunk(fd)) {
+    const char* chunk = g_reader.buffer.get();
+    for (size_t i = 0; i < got && !ctrlZ; i++) {
+      char c = chunk[i];
+      ctrlZ = c == kCtrlZ;
+      if (ctrlZ) break;
+      if (c == '\0') FatalError("it holds a NUL byte");
+      if (c == '\r' || (c == '\n' && !afterCr)) {
+        lineNumber++;
+        lineLength = 0;
+      } else if (c != '\n' && ++lineLength > kLongestLine) {
+        FatalError("line " + std::to_string(lineNumber) + " is longer than 65,536 bytes");
+      }
+      afterCr = c == '\r';
+    }
+  }
+  // The file changed under the check: what it found is still a fault.
+  FatalError("it was replaced while being read");
+}
+
+// The last LF or CR in [from, to), or npos.
+size_t LastLineEnd(const char* chunk, size_t from, size_t to) {
+  const void* lf = memrchr(chunk + from, '\n', to - from);
+  const void* cr = memrchr(chunk + from, '\r', to - from);
+  const char* last = std::max(static_cast<const char*>(lf), static_cast<const char*>(cr));
+  return last ? static_cast<size_t>(last - chunk) : std::string_view::npos;
+}
+
+// Whether [0, stop) of the chunk keeps every line within the longest line,
+// with `*lineLength` bytes of the current line before it (carried on). Each
+// step looks at no more than the bytes one more line may hold, and jumps past
+// the last line end in them.
+bool LinesFit(const char* chunk, size_t stop, size_t* lineLength) {
+  size_t pos = 0;
+  while (pos < stop) {
+    size_t window = std::min(stop, pos + (kLongestLine - *lineLength) + 1);
+    size_t last = LastLineEnd(chunk, pos, window);
+    if (last != std::string_view::npos) {
+      *lineLength = 0;
+      pos = last + 1;
+    } else if (window - pos > kLongestLine - *lineLength) {
+      return false;
+    } else {
+      *lineLength += window - pos;
+      pos = window;
+    }
+  }
+  return true;
 }
 
 }  // namespace
 
 void ResetConfigReader() {
-  State.ConfigBufferPos = State.ConfigBufferEnd = 0;
-  State.ConfigEof = false;
+  g_reader.pos = g_reader.end = 0;
+  g_reader.eof = false;
 }
 
 bool ConfigAtEnd() {
   if (!Fill()) return true;
-  if (NextByte() == kCtrlZ) {
+  if (g_reader.buffer[g_reader.pos] == kCtrlZ) {
     MeetCtrlZ();
     return true;
   }
@@ -75,24 +167,20 @@ bool ConfigAtEnd() {
 }
 
 void ReadConfigLine() {
+  LineReader& r = g_reader;
   std::string& line = State.ConfigLine;
   line.clear();
   while (Fill()) {
-    std::string_view buf(g_buffer.get(), State.ConfigBufferEnd);
-    size_t pos = State.ConfigBufferPos;
-    size_t stop = buf.find_first_of(std::string_view("\r\n\x1a", 3), pos);
-    if (stop == std::string_view::npos) {
-      line.append(buf.substr(pos));
-      State.ConfigBufferPos = buf.size();
-      continue;
-    }
-    line.append(buf.substr(pos, stop - pos));
-    char end = buf[stop];
-    State.ConfigBufferPos = stop + 1;
+    size_t stop = NextStop();
+    line.append(r.buffer.get() + r.pos, stop - r.pos);
+    r.pos = stop;
+    if (stop == r.end) continue;
+    char end = r.buffer[stop];
+    r.pos = stop + 1;
     if (end == kCtrlZ) {
       MeetCtrlZ();
-    } else if (end == '\r' && Fill() && NextByte() == '\n') {
-      State.ConfigBufferPos++;  // CR LF is one line end
+    } else if (end == '\r' && Fill() && r.buffer[r.pos] == '\n') {
+      r.pos++;  // CR LF is one line end
     }
     return;
   }
@@ -101,29 +189,14 @@ void ReadConfigLine() {
 void CheckConfigLines(int fd) {
   // The reader holds nothing yet, so its buffer serves the check.
   ResetConfigReader();
-  size_t lineNumber = 1;
   size_t lineLength = 0;
-  bool afterCr = false;
-  while (true) {
-    size_t got = ReadChunk(fd);
-    if (got == 0) break;
-    const char* chunk = g_buffer.get();
-    bool ctrlZ = false;
-    for (size_t i = 0; i < got && !ctrlZ; i++) {
-      char c = chunk[i];
-      if (c == kCtrlZ) {
-        ctrlZ = true;
-      } else if (c == '\0') {
-        FatalError("it holds a NUL byte");
-      } else if (c == '\r' || (c == '\n' && !afterCr)) {
-        lineNumber++;
-        lineLength = 0;
-      } else if (c != '\n') {
-        if (++lineLength > kLongestLine)
-          FatalError("line " + std::to_string(lineNumber) + " is longer than 65,536 bytes");
-      }
-      afterCr = c == '\r';
-    }
+  while (size_t got = ReadChunk(fd)) {
+    const char* chunk = g_reader.buffer.get();
+    const void* ctrlZ = memchr(chunk, kCtrlZ, got);
+    size_t stop = ctrlZ ? static_cast<const char*>(ctrlZ) - chunk : got;
+    const void* nul = memchr(chunk, '\0', stop);
+    size_t clean = nul ? static_cast<const char*>(nul) - chunk : stop;
+    if (!LinesFit(chunk, clean, &lineLength) || nul) ReportFirstFault(fd);
     if (ctrlZ) break;
   }
   std::string reason;

@@ -29,9 +29,6 @@ struct RunState {
   std::string ConfigDir, ConfigName, ConfigExt;
   int ConfigFile = -1;      // the open descriptor
   unsigned long long ConfigDev = 0, ConfigIno = 0;  // the file that was trusted
-  size_t ConfigBufferPos = 0;  // the line reader's read-ahead: [Pos, End) of its buffer
-  size_t ConfigBufferEnd = 0;
-  bool ConfigEof = false;    // no more data, or a Ctrl-Z met
   std::string ConfigLine;
   std::string Description;   // code page 437
   bool DescriptionFound = false;

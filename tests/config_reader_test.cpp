@@ -56,6 +56,14 @@ const ReaderCase kCases[] = {
     {"line_of_exactly_65536_bytes", kLimit + "\r\nend", {kLimit, "end"}},
     // The CR is the last byte of the first 64 KiB read, its LF the first of the next.
     {"crlf_across_reads", std::string(65535, 'z') + "\r\nend\n", {std::string(65535, 'z'), "end"}},
+    // A longest line that starts late in one read and ends in the next ones.
+    {"longest_line_across_reads", std::string(40000, '\n') + kLimit + "\r" + kLimit + "\x1a" + std::string(70000, 'q'),
+     [] {
+       std::vector<std::string> lines(40000, "");
+       lines.push_back(kLimit);
+       lines.push_back(kLimit);
+       return lines;
+     }()},
     {"tab_and_blank_kept", "\tcmd  \n  ; note\n", {"\tcmd  ", "  ; note"}},
 };
 
@@ -131,6 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 "it holds a NUL byte"},
                     RefusedCase{"long_line", "first\r\n" + std::string(65537, 'x') + "\n",
                                 "line 2 is longer than 65,536 bytes"},
+                    RefusedCase{"long_line_deep_in_a_big_file",
+                                std::string(30000, '\n') + "a\r\n" + kLimit + "\n" + kLimit + "x",
+                                "line 30003 is longer than 65,536 bytes"},
+                    RefusedCase{"nul_after_a_longest_line", kLimit + "\n" + std::string(1, '\0'), "it holds a NUL byte"},
                     RefusedCase{"long_line_counted_over_mixed_ends",
                                 "a\nb\r\nc\rd\n\n" + std::string(70000, 'x'),
                                 "line 6 is longer than 65,536 bytes"}),
