@@ -67,7 +67,7 @@ std::string Head(uint32_t stamp, bool due) {
                                     ? Cp437ToUtf8(State.Description)
                                     : "none");
   head += Field("Directives:", Directives());
-  std::string shell = CommandProcessorPath(P().GetEnv("COMSPEC"));
+  std::string shell = CommandProcessorPath(P().GetEnv("COMSPEC"), P().GetEnv("PATH"));
   head += Field("Shell:", RecordEscaped(shell) + (CommandProcessorCheck() ? "" : " not found: a run ends with exit code 5"));
   return head;
 }

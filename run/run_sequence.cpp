@@ -53,7 +53,10 @@ void DuePath() {
   DateLines();
   DescriptionWindow();
   if (State.AskFlag) AskMenu();
-  if (State.MenuChoice != 2) UpdateDatestamp(28);
+  if (State.MenuChoice != 2) {
+    CheckProcessorBeforeStamp();
+    UpdateDatestamp(28);
+  }
 }
 
 // Phase 9 with "/R" on a day already marked: nothing is asked, nothing written.

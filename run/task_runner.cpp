@@ -26,21 +26,26 @@ struct ProcessorSearch {
 void KnowProcessor() {
   if (State.ProcessorKnown) return;
   const std::string cwd = P().CurrentDir();
-  State.ProcessorPath = CommandProcessorPath(P().GetEnv("COMSPEC"));
+  State.ProcessorPath = CommandProcessorPath(P().GetEnv("COMSPEC"), P().GetEnv("PATH"));
   const PathParts parts = SplitPath(ExpandFileSpec(State.ProcessorPath, cwd));
   State.ProcessorNameExt = parts.name + parts.ext;
-  State.ProcessorHere = SearchCandidate(cwd, State.ProcessorNameExt);
-  State.ProcessorOwnDir = SearchCandidate(parts.dir, State.ProcessorNameExt);
+  // A bare name that PATH does not hold is never looked for: the current
+  // directory would pass the check and the bare name would run what it holds.
+  const bool resolved = State.ProcessorPath.find('/') != std::string::npos;
+  State.ProcessorHere = resolved ? SearchCandidate(cwd, State.ProcessorNameExt) : "";
+  State.ProcessorOwnDir = resolved ? SearchCandidate(parts.dir, State.ProcessorNameExt) : "";
   State.ProcessorKnown = true;
 }
 
-// The command processor's file: tried bare in the current directory first,
-// then in its own directory. Only a file counts, never a directory.
+// The command processor's file: found bare in the current directory or in
+// its own directory. Only a file counts, never a directory. Either answer
+// will do, so its own directory, where it nearly always is, is asked first:
+// one look-up a line.
 ProcessorSearch FindCommandProcessor() {
   KnowProcessor();
   ProcessorSearch search;
   search.nameExt = State.ProcessorNameExt;
-  search.found = !search.nameExt.empty() && (IsFoundFile(State.ProcessorHere) || IsFoundFile(State.ProcessorOwnDir));
+  search.found = !search.nameExt.empty() && (IsFoundFile(State.ProcessorOwnDir) || IsFoundFile(State.ProcessorHere));
   return search;
 }
 
@@ -93,6 +98,16 @@ LineKind ClassifyLine(const std::string& upper) {
 }
 
 bool CommandProcessorCheck() { return FindCommandProcessor().found; }
+
+void CheckProcessorBeforeStamp() {
+  // With no line left the processor is never looked for, as in the run.
+  if (ConfigAtEnd() || FindCommandProcessor().found) return;
+  // The screen the first line's check would have ended on: cleared in the
+  // run message's colour.
+  SetTextColour(11);
+  ClearScreen();
+  NoCommandProcessor(State.ProcessorNameExt);
+}
 
 void RunTasks() {
   State.TaskNumber = 0;

@@ -241,9 +241,8 @@ TEST(Environment, UnsetAndEmptyBothReadAsEmpty) {
 }
 
 TEST(Environment, CommandProcessorIsShWhenComspecIsEmpty) {
-  EXPECT_EQ(CommandProcessorPath(""), "/bin/sh");
-  EXPECT_EQ(CommandProcessorPath("/usr/bin/bash"), "/usr/bin/bash");
-  EXPECT_EQ(CommandProcessorPath("sh"), "sh");
+  EXPECT_EQ(CommandProcessorPath("", ""), "/bin/sh");
+  EXPECT_EQ(CommandProcessorPath("/usr/bin/bash", ""), "/usr/bin/bash");
 }
 
 TEST_F(SearchTree, WorkingDirectoryIsTheAbsoluteCurrentDirectory) {

@@ -179,8 +179,9 @@ TEST(RecordEvent, AMissingCommandProcessorEndsWithTheError) {
   r.run.platform.SetEnv("COMSPEC", "/nonexistent/shell");
   Case c{"", "true\n", true, kCfg, {}, {}, 5, {}};
   EXPECT_EQ(r.Run(c), 5);
+  // Checked before the stamp: the day is not marked.
   ExpectLines(r.run.platform.record,
-              {F + "start\tdue", F + kStampSet,
+              {F + "start\tdue",
                F + "error\texit 5\tCommand processor \\(SHELL\\) not found!  Cannot run task\\.\t"
                    "Check COMSPEC variable for correct filespec of processor\\.",
                F + "end\texit 5\ttasks 0\tfailed 0\t" + kElapsed});

@@ -290,17 +290,18 @@ TEST(ReRunPath, SameDayWithRRunsWithoutMenuOrStamp) {
   ExpectLockFree(w.Cfg());
 }
 
-TEST(EndScreens, CommandProcessorMissingExitFiveAfterTheStamp) {
+TEST(EndScreens, CommandProcessorMissingExitFiveBeforeTheStamp) {
   WholeRun w;
   WriteFile(w.Cfg(), "# Daily jobs\n\n\n\necho one\n");
   SetStamp(w.Cfg(), kYesterday, {7, 30, 0, 0});
+  const uint32_t before = StampOf(w.Cfg());
   w.platform.SetEnv("COMSPEC", "/nonexistent-tarnwick/command.com");
   EXPECT_EQ(w.Run({}), 5);
   ExpectGolden(TheScreen(), "exit_5");
   ExpectCleanEnd(5);
   EXPECT_TRUE(w.platform.shellCalls.empty());
-  // The day was marked before the first task: a second start finds it done.
-  EXPECT_EQ(DateOf(StampOf(w.Cfg())), "1990-2-11");
+  // No task could start, so the day is not marked: the next start runs it.
+  EXPECT_EQ(StampOf(w.Cfg()), before);
   ExpectLockFree(w.Cfg());
 }
 
