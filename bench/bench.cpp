@@ -1,7 +1,7 @@
 // Measures what TarnWick adds to each shell start and to each task, beside
 // the shell and beside two floors (a static program that only opens and
 // fstats a file; a C loop that vforks and execs the shell), in interleaved
-// rounds whose order rotates, and prints the table of bench/README.md.
+// rounds whose order is shuffled, and prints the table of bench/README.md.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
   if (wanted("tasks")) TaskSection(o, files);
   if (wanted("terminal")) TerminalSection(o, files);
   if (wanted("keys")) KeyboardSection(o);
+  if (wanted("bigfile")) BigFileSection(o, files);
   if (!o.shortMode && o.only.empty()) {
     InstructionSection(o, files);
     BigInputSection(o);

@@ -3,8 +3,11 @@
    A second argument adds, one at a time, what TarnWick's task start does
    besides: "masked" blocks every signal across the vfork (the child
    unblocks them before the exec), "checked" looks for the command processor
-   before each task as the per-line check does (the bare name in the current
-   directory, then /bin/sh), "both" does the two. */
+   before each task as the per-line check does (one stat of /bin/sh, the
+   processor's own folder asked first), "both" does the two. "append FILE"
+   writes a 78-byte line to FILE, opened with O_APPEND, after each task: the
+   least a record of each task can cost. */
+#include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -42,13 +45,18 @@ int main(int argc, char** argv) {
   const char* mode = argc > 2 ? argv[2] : "";
   masked = strcmp(mode, "masked") == 0 || strcmp(mode, "both") == 0;
   checked = strcmp(mode, "checked") == 0 || strcmp(mode, "both") == 0;
+  int record = -1;
+  if (strcmp(mode, "append") == 0 && argc > 3) record = open(argv[3], O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  static const char line[79] =
+      "/home/me/TARNWICK.CFG\ttask 1\texit 0\t00:00:00.00\t:\t2026-12-25 08:00:00 a line.\n";
   char here[PATH_MAX + 4] = "sh";
   if (checked && getcwd(here, PATH_MAX)) strcat(here, "/sh");
   char* args[] = {"/bin/sh", "-c", ":", NULL};
   struct stat st;
   for (int i = 0; i < count; ++i) {
-    if (checked && stat(here, &st) != 0) stat("/bin/sh", &st);
+    if (checked && stat("/bin/sh", &st) != 0) stat(here, &st);
     if (!RunOne(args)) return 1;
+    if (record >= 0 && write(record, line, 78) != 78) return 1;
   }
   return 0;
 }

@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
+#include <random>
 
 extern char** environ;
 
@@ -69,13 +72,13 @@ std::vector<std::vector<Sample>> Rounds(const std::vector<Command>& cmds, const 
                                         int warmup) {
   std::vector<std::vector<Sample>> out;
   size_t n = cmds.size();
+  std::vector<size_t> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  std::mt19937 shuffle(20261225);  // fixed: a run can be made again
   for (int r = -warmup; r < rounds; ++r) {
     std::vector<Sample> round(n);
-    size_t first = static_cast<size_t>(r + warmup) % n;
-    for (size_t k = 0; k < n; ++k) {
-      size_t i = (first + k) % n;
-      round[i] = RunOnce(cmds[i], dir);
-    }
+    std::shuffle(order.begin(), order.end(), shuffle);
+    for (size_t i : order) round[i] = RunOnce(cmds[i], dir);
     if (r >= 0) out.push_back(round);
   }
   return out;

@@ -25,9 +25,9 @@ struct Sample {
 // the designed waits), in dir.
 Sample RunOnce(const Command& cmd, const std::string& dir);
 
-// rounds x commands samples: every round runs each command once, the order
-// rotated by one each round, so no command always runs first or after the
-// same one; warm-up rounds are run first and dropped.
+// rounds x commands samples: every round runs each command once, in an order
+// shuffled anew each round (a fixed seed), so no command always runs first
+// or after the same neighbour; warm-up rounds are run first and dropped.
 std::vector<std::vector<Sample>> Rounds(const std::vector<Command>& cmds, const std::string& dir, int rounds,
                                         int warmup);
 

@@ -10,7 +10,7 @@ struct Options {
   std::string tw, floorStart, floorTasks, dir;
   bool shortMode = false;
   int cpu = -1;
-  std::string only;  // one section by name (start, tasks, terminal, keys), or all
+  std::string only;  // one section by name (start, tasks, terminal, keys, bigfile), or all
 };
 
 struct Files {
@@ -32,6 +32,7 @@ void TaskSection(const Options& o, const Files& f);
 void TerminalSection(const Options& o, const Files& f);
 void InstructionSection(const Options& o, const Files& f);
 void BigInputSection(const Options& o);
+void BigFileSection(const Options& o, const Files& f);
 void KeyboardSection(const Options& o);
 
 // Table helpers.

@@ -8,7 +8,19 @@
 
 namespace {
 
-enum { kTw, kShellLoop, kFloor, kTwRecordOn, kTwNoTask, kFloorNoTask, kTwBoxed, kFloorMasked, kFloorBoth, kCount };
+enum {
+  kTw,
+  kShellLoop,
+  kFloor,
+  kTwRecordOn,
+  kTwNoTask,
+  kFloorNoTask,
+  kTwBoxed,
+  kFloorMasked,
+  kFloorBoth,
+  kFloorAppend,
+  kCount
+};
 
 std::vector<Command> TaskCommands(const Options& o, const Files& f) {
   std::vector<std::string> off = BenchEnvironment(o, true), on = BenchEnvironment(o, false);
@@ -23,6 +35,8 @@ std::vector<Command> TaskCommands(const Options& o, const Files& f) {
   c[kTwBoxed] = {"TarnWick, box and clear", {o.tw, f.boxed, "/D"}, off, stamp(f.boxed)};
   c[kFloorMasked] = {"vfork floor, masked", {o.floorTasks, "300", "masked"}, off, nullptr};
   c[kFloorBoth] = {"vfork floor, masked and checked", {o.floorTasks, "300", "both"}, off, nullptr};
+  c[kFloorAppend] = {"vfork floor, a 78-byte append a task", {o.floorTasks, "300", "append", o.dir + "/append.log"}, off,
+                     nullptr};
   return c;
 }
 
@@ -60,6 +74,18 @@ void TaskSection(const Options& o, const Files& f) {
   Row("run record, per task: on minus off, wall", Ms(wall(kTwRecordOn)), Ms(wall(kTw)) + " TARNWICK_LOG=",
       Interval(MedianWithInterval(Minus(wall(kTwRecordOn), wall(kTw), kPerTaskUs)), "%+.2f") + " us",
       "<= 5 us");
+  // The record on against the shell loop, beside what the record-off ratio
+  // would be with the least a record can cost: one 78-byte O_APPEND write a
+  // task, measured as the vfork floor with and without it.
+  WallRatioRow("300 tasks, record on, wall", wall(kTwRecordOn), wall(kShellLoop), "shell loop", "%.4f",
+               "<= record off + a bare append, upper end <= 1.01");
+  std::vector<double> appendShare;  // per round, what the appends add, over the shell loop
+  for (size_t i = 0; i < r.size(); ++i)
+    appendShare.push_back((wall(kFloorAppend)[i] - wall(kFloor)[i]) / wall(kShellLoop)[i]);
+  double off = MedianRatio(wall(kTw), wall(kShellLoop)).median, append = Median(appendShare);
+  Row("record off ratio plus a bare 78-byte append a task", "", "",
+      Number(off + append, "%.4f") + " (" + Number(off, "%.4f") + " " + Number(append, "%+.4f") + ")",
+      "the bound of the row above");
   Row("run record, per task: on minus off, parent's processor time", "", "",
       Interval(MedianWithInterval(Minus(cpu(kTwRecordOn), cpu(kTw), kPerTaskUs)), "%+.2f") + " us", "report");
 }
