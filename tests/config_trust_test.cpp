@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -96,7 +97,12 @@ TEST_P(ModeTable, WritableByGroupOrOthersIsRefused) {
 INSTANTIATE_TEST_SUITE_P(Modes, ModeTable,
                          testing::Values(ModeCase{0600, true}, ModeCase{0400, true}, ModeCase{0644, true},
                                          ModeCase{0700, true}, ModeCase{0664, false}, ModeCase{0646, false},
-                                         ModeCase{0620, false}, ModeCase{0602, false}, ModeCase{0666, false}));
+                                         ModeCase{0620, false}, ModeCase{0602, false}, ModeCase{0666, false}),
+                         [](const auto& info) {
+                           char mode[8];
+                           std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.param.mode));
+                           return std::string("mode_") + mode;
+                         });
 
 TEST(ConfigTrust, FileOfAnotherOwnerIsRefused) {
   ScriptedRun run;

@@ -40,7 +40,13 @@ INSTANTIATE_TEST_SUITE_P(
                     DueCase{{1990, 6, 20, 3}, {1990, 6, 20, 0}, false},  // same day
                     DueCase{{1990, 6, 20, 3}, {1991, 1, 15, 0}, false},  // later year, earlier month
                     DueCase{{1990, 6, 20, 3}, {1990, 6, 21, 0}, false},  // stamp ahead of the clock
-                    DueCase{{1990, 6, 20, 3}, {1980, 0, 0, 0}, true}));  // a failed read
+                    DueCase{{1990, 6, 20, 3}, {1980, 0, 0, 0}, true}),  // a failed read
+    [](const auto& info) {
+      auto date = [](const DosDate& d) {
+        return std::to_string(d.Year) + "_" + std::to_string(d.Month) + "_" + std::to_string(d.Day);
+      };
+      return "today_" + date(info.param.today) + "_stamp_" + date(info.param.stamp);
+    });
 
 void SetToday() {
   State.Today = DosDate{1990, 2, 11, 0};

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/support/scripted_platform.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST_P(ElapsedTable, GivesTheElapsedTime) {
       << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Stopwatch, ElapsedTable, ::testing::ValuesIn(kElapsedCases));
+INSTANTIATE_TEST_SUITE_P(Stopwatch, ElapsedTable, ::testing::ValuesIn(kElapsedCases), testnames::ByWhat());
 
 TEST(Stopwatch, DateKeyOrdersDatesAcrossMonthsAndYears) {
   EXPECT_LT(DateKey({1992, 2, 29, 0}), DateKey({1992, 3, 1, 0}));

@@ -25,6 +25,7 @@
 #include "tests/support/screen_cells.h"
 #include "tests/support/temp_files.h"
 #include "tests/support/scripted_platform.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ TEST_P(DirectiveTable, RunsTheTasksWithBoxesAndPromptsWhereTheDirectivesSay) {
   EXPECT_EQ(Utf8Text(s, 33, 15, 18), " Tasks Completed! ");
 }
 
-INSTANTIATE_TEST_SUITE_P(TaskRunner, DirectiveTable, ::testing::ValuesIn(kDirectiveCases));
+INSTANTIATE_TEST_SUITE_P(TaskRunner, DirectiveTable, ::testing::ValuesIn(kDirectiveCases), testnames::ByWhat());
 
 TEST_F(TaskRunner, ANoClearTaskKeepsThePromptOfTheTaskBeforeOnScreen) {
   WriteConfig(WithHeader({"*ALLPAUSE*"}, {"echo a", "*NOCLEAR*", "echo b", "echo c"}));
@@ -260,7 +261,7 @@ TEST_P(AbortTable, ESCAtThePromptStopsTheRunAndTheSummaryCountsWhatWasNotRun) {
   EXPECT_EQ(Utf8Text(s, c.col + static_cast<int>(c.row15.size()), 15, 1), "═");
 }
 
-INSTANTIATE_TEST_SUITE_P(TaskRunner, AbortTable, ::testing::ValuesIn(kAbortCases));
+INSTANTIATE_TEST_SUITE_P(TaskRunner, AbortTable, ::testing::ValuesIn(kAbortCases), testnames::ByWhat());
 
 TEST_F(TaskRunner, ESCAfterTask999WithMoreTaskLinesCountsNone) {
   WriteConfig(WithHeader({"*ALLNOCLEAR*"}, Join(Join(Tasks(1, 998), {"*PAUSE*"}), Tasks(999, 3))));
@@ -388,7 +389,7 @@ TEST_P(ComspecTable, TheShellRunIsCOMSPECAsStoredOrBinSh) {
   for (const ShellCall& call : platform.shellCalls) EXPECT_EQ(call.path, c.path);
 }
 
-INSTANTIATE_TEST_SUITE_P(TaskRunner, ComspecTable, ::testing::ValuesIn(kComspecCases));
+INSTANTIATE_TEST_SUITE_P(TaskRunner, ComspecTable, ::testing::ValuesIn(kComspecCases), testnames::ByWhat());
 
 TEST_F(TaskRunner, ATaskLineReachesTheShellWholeAndInItsOwnCase) {
   std::string line = "printf '%s\\n' \"Mixed Case\" 'It''s' \"$HOME\" > Out.TXT; echo ";
