@@ -92,15 +92,13 @@ std::string WallClock(time_t t, int offsetHours) {
 
 // The environment of a start at the instant t in the POSIX zone tz (whose
 // offset east of UTC is offsetHours): the clock starts there and runs on.
-std::vector<std::pair<std::string, std::string>> ClockAt(const Dir& dir, time_t t, const std::string& tz,
-                                                         int offsetHours) {
+std::vector<std::pair<std::string, std::string>> ClockAt(time_t t, const std::string& tz, int offsetHours) {
   return {{"LD_PRELOAD", FakeTimeLibrary()},
           {"FAKETIME", "@" + WallClock(t, offsetHours)},
           {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
           {"NO_FAKE_STAT", "1"},  // file times are real: only the clock moves
           {"TZ", tz},
-          {"ASAN_OPTIONS", "verify_asan_link_order=0"},
-          {"XDG_RUNTIME_DIR", dir.path}};
+          {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
 }
 
 Outcome StartAt(const Dir& dir, const std::string& cfg, time_t t, const std::string& tz, int offsetHours,
@@ -110,7 +108,7 @@ Outcome StartAt(const Dir& dir, const std::string& cfg, time_t t, const std::str
   start.args = {cfg, "/D", "/W"};
   for (auto& a : extra) start.args.push_back(a);
   start.cwd = dir.path;
-  start.env = ClockAt(dir, t, tz, offsetHours);
+  start.env = ClockAt(t, tz, offsetHours);
   return e2e::RunPlain(start, 20000);
 }
 
@@ -143,7 +141,7 @@ TEST(Midnight, UpdateAfterMidnightStampsTheStartDateWithTheLaterTime) {
   o.program = Program();
   o.args = {cfg, "/D", "/W"};
   o.cwd = dir.path;
-  o.setEnv = ClockAt(dir, start, "UTC", 0);
+  o.setEnv = ClockAt(start, "UTC", 0);
   PtySession s(o);
   ASSERT_TRUE(s.Started());
   ASSERT_TRUE(s.WaitForText(std::string("Current Date is: Sun 03-01-2026 ") + kLeftRight +

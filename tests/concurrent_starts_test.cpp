@@ -1,7 +1,7 @@
 // Starts at once on the same file run the day's tasks once, whatever their
-// environments (a login shell, cron, su, tmux and ssh each set
-// XDG_RUNTIME_DIR their own way, or not at all) and whatever another user
-// has put in /tmp: the lock is the file's own.
+// environments (a login shell's, or next to nothing, as cron or env -i
+// leave it) and whatever another user has put in /tmp: the lock is the
+// file's own.
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -25,52 +25,37 @@ int Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-enum class Env { Set, Unset, Relative, OtherUsers };
+// A login shell's environment, or next to nothing, as cron or env -i leave it.
+enum class Env { Login, Bare };
 
-// A due file that appends to a log, in a folder with a private runtime
-// folder and one of another user's beside it.
+// A due file that appends to a log.
 struct Place {
   explicit Place(const std::string& header = "*ALLNOCLEAR*\n\n\n\n") {
     e2e::WriteDue(cfg, header + "echo ran >> " + (dir / "log") + "\n");
-    mkdir(runtime.c_str(), 0700);
-    // Another user's folder: root's own where the test is not root.
-    if (geteuid() == 0) {
-      mkdir(theirs.c_str(), 0700);
-      if (chown(theirs.c_str(), 65534, 65534) != 0) ADD_FAILURE() << "chown " << theirs;
-    } else {
-      theirs = "/root";
-    }
   }
-  void Apply(Env env, std::vector<std::pair<std::string, std::string>>* set, std::vector<std::string>* unset) const {
-    if (env == Env::Unset) unset->push_back("XDG_RUNTIME_DIR");
-    if (env == Env::Set) set->emplace_back("XDG_RUNTIME_DIR", runtime);
-    if (env == Env::Relative) set->emplace_back("XDG_RUNTIME_DIR", ".");
-    if (env == Env::OtherUsers) set->emplace_back("XDG_RUNTIME_DIR", theirs);
+  void Apply(Env env, std::vector<std::string>* unset) const {
+    if (env == Env::Bare)
+      for (const char* name : {"HOME", "XDG_STATE_HOME", "USER", "LOGNAME", "LANG", "LC_ALL", "PATH", "SHELL"})
+        unset->push_back(name);
   }
   PtyOptions Terminal(Env env) const {
     PtyOptions o;
     o.args = {cfg, "/D", "/W"};
     o.cwd = dir.path;
-    Apply(env, &o.setEnv, &o.unsetEnv);
+    Apply(env, &o.unsetEnv);
     return o;
   }
   int Runs() const { return Count(e2e::Read(dir / "log"), "ran"); }
-  // Nothing made for the lock: not beside the file (XDG_RUNTIME_DIR=.), not
-  // in the runtime folder.
+  // Nothing made for the lock beside the file.
   void ExpectNothingMade() const {
     std::set<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir.path)) names.insert(e.path().filename());
     for (const auto& name : names)
-      EXPECT_TRUE(name == "TARNWICK.CFG" || name == "log" || name == "run" || name == "theirs" ||
-                  name.rfind("out", 0) == 0)
-          << name << " was made";
-    EXPECT_TRUE(std::filesystem::is_empty(runtime));
+      EXPECT_TRUE(name == "TARNWICK.CFG" || name == "log" || name.rfind("out", 0) == 0) << name << " was made";
   }
 
   e2e::Dir dir;
   std::string cfg = dir / "TARNWICK.CFG";
-  std::string runtime = dir / "run";
-  std::string theirs = dir / "theirs";
 };
 
 // Waits for every session to end, reading what each writes.
@@ -89,20 +74,13 @@ std::vector<ExitStatus> WaitForAll(std::vector<std::unique_ptr<PtySession>>& ses
   return status;
 }
 
-struct EnvPair {
-  const char* name;
-  Env first, second;
-};
-
-class TwoEnvironments : public testing::TestWithParam<EnvPair> {};
-
-// The first start holds the day at the ask menu: the second waits for it,
-// says so, and then finds the day run.
-TEST_P(TwoEnvironments, SecondWaitsThenFindsTheDayRun) {
+// The first start holds the day at the ask menu: the second, in another
+// environment, waits for it, says so, and then finds the day run.
+TEST(TwoEnvironments, SecondWaitsThenFindsTheDayRun) {
   Place place("# Two starts\n*ASK*\n*ALLNOCLEAR*\n\n");
-  PtySession first(place.Terminal(GetParam().first));
+  PtySession first(place.Terminal(Env::Login));
   ASSERT_TRUE(first.WaitForText("What do you want to do?")) << first.ScreenText();
-  PtySession second(place.Terminal(GetParam().second));
+  PtySession second(place.Terminal(Env::Bare));
   ASSERT_TRUE(second.WaitForText(kWaitingForRun)) << second.ScreenText();
   EXPECT_EQ(second.Look(1, second.CursorRow()).fg, 11);
   EXPECT_TRUE(second.Running());
@@ -113,16 +91,9 @@ TEST_P(TwoEnvironments, SecondWaitsThenFindsTheDayRun) {
   place.ExpectNothingMade();
 }
 
-INSTANTIATE_TEST_SUITE_P(Pairs, TwoEnvironments,
-                         testing::Values(EnvPair{"SetThenUnset", Env::Set, Env::Unset},
-                                         EnvPair{"UnsetThenRelative", Env::Unset, Env::Relative},
-                                         EnvPair{"RelativeThenAnotherUsers", Env::Relative, Env::OtherUsers},
-                                         EnvPair{"AnotherUsersThenSet", Env::OtherUsers, Env::Set}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 constexpr int kStarts = 8;
 constexpr int kRounds = 20;
-const Env kEnvs[] = {Env::Set, Env::Unset, Env::Relative, Env::OtherUsers};
+const Env kEnvs[] = {Env::Login, Env::Bare};
 
 // Terminals opened together at login: eight starts at once, in every
 // environment, twenty rounds. Rounds run a few at a time, each on a file of
@@ -135,7 +106,7 @@ TEST(EightAtOnce, InTerminalsOneRunEveryRound) {
     for (int r = 0; r < kTogether; ++r) places.push_back(std::make_unique<Place>());
     for (int i = 0; i < kStarts; ++i)
       for (int r = 0; r < kTogether; ++r)
-        sessions.push_back(std::make_unique<PtySession>(places[r]->Terminal(kEnvs[i % 4])));
+        sessions.push_back(std::make_unique<PtySession>(places[r]->Terminal(kEnvs[i % 2])));
     std::vector<ExitStatus> status = WaitForAll(sessions, 60000);
     for (int r = 0; r < kTogether; ++r) {
       int done = 0, alreadyRun = 0;
@@ -166,10 +137,7 @@ TEST(EightAtOnce, WithOutputToFilesOneRunEveryRound) {
       start.cwd = place.dir.path;
       start.outDir = place.dir / ("out" + std::to_string(i));
       mkdir(start.outDir.c_str(), 0700);
-      std::vector<std::string> unset;
-      place.Apply(kEnvs[i % 4], &start.env, &unset);
-      // PlainRun takes names to set: an unset variable reads as an empty one.
-      for (const auto& name : unset) start.env.emplace_back(name, "");
+      place.Apply(kEnvs[i % 2], &start.unset);
       runs.push_back(std::make_unique<e2e::PlainRun>(start));
     }
     int done = 0, alreadyRun = 0;
@@ -221,7 +189,6 @@ TEST_P(TmpSquatted, ChangesNothing) {
     o.program = command[0];
     o.args.assign(command.begin() + 1, command.end());
     o.cwd = w.home;
-    o.unsetEnv = {"XDG_RUNTIME_DIR"};
     return o;
   };
   PtySession first(terminal());

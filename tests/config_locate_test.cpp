@@ -191,7 +191,6 @@ TEST(LocateConfigFile, LongNamesAreSplitButNeverCut) {
 TEST(LocateConfigFile, SwitchAsFirstParameterMakesTheDefaultSearch) {
   ScriptedRun run;
   TempDir tmp;
-  run.platform.SetEnv("XDG_RUNTIME_DIR", tmp.path);
   WriteFile("TARNWICK.CFG", "# Daily\n\n\n\necho hello\n");
   SetStamp("TARNWICK.CFG", run.platform.date, DosTime{8, 0, 0, 0});
   int code = RunTarnWick({"/R"});

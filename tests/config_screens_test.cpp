@@ -24,7 +24,6 @@ class ConfigScreens : public testing::Test {
  protected:
   void SetUp() override {
     run.platform.cwd = "/home/me";
-    run.platform.SetEnv("XDG_RUNTIME_DIR", tmp.path);
   }
   ScriptedRun run;
   TempDir tmp;

@@ -200,7 +200,6 @@ class DatestampRun : public testing::Test {
   void SetUp() override {
     SetPlatform(&platform);
     platform.cwd = "/home/me";
-    platform.SetEnv("XDG_RUNTIME_DIR", tmp.path);
     WriteFile("TARNWICK.CFG", "# Backups and mail for the office PC\n\n\n\necho one\n");
   }
   void TearDown() override { SetPlatform(&run.platform); }

@@ -29,7 +29,6 @@ Start PlainInDir(const Dir& dir, std::vector<std::string> args) {
   Start start;
   start.args = std::move(args);
   start.cwd = dir.path;
-  start.env = {{"XDG_RUNTIME_DIR", dir.path}};
   return start;
 }
 
@@ -109,7 +108,6 @@ TEST(StampFault, ReadOnlyFileSystemSaysSoAndTheTasksStillRunButTheDayStaysDue) {
   again.args = {cfg, "/D", "/W"};
   again.cwd = dir.path;
   again.outDir = outside.path;
-  again.env = {{"XDG_RUNTIME_DIR", outside.path}};
   Outcome next = e2e::RunPlain(again);
   ASSERT_TRUE(next.ended);
   EXPECT_EQ(next.code, 0);

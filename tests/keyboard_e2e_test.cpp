@@ -174,7 +174,7 @@ TEST(TypeAhead, PipedInputAnswersOnePromptAndTheRestReachesTheTask) {
   start.program = "/bin/sh";
   start.args = {"-c", "printf 'yhello\\nworld\\n' | \"$0\" daily.cfg", TARNWICK_BINARY};
   start.cwd = dir.path;
-  start.env = {{"XDG_RUNTIME_DIR", dir.path}, {"COMSPEC", ""}};
+  start.env = {{"COMSPEC", ""}};
   e2e::Outcome o = e2e::RunPlain(start);
   ASSERT_TRUE(o.ended);
   EXPECT_EQ(o.code, 0);

@@ -35,7 +35,7 @@ Start ListStart(const Dir& dir, std::vector<std::string> args) {
   Start start;
   start.args = std::move(args);
   start.cwd = dir.path;
-  start.env = {{"TARNWICK_LOG", dir / "runs.log"}, {"XDG_RUNTIME_DIR", dir.path}};
+  start.env = {{"TARNWICK_LOG", dir / "runs.log"}};
   return start;
 }
 

@@ -27,7 +27,6 @@ PtyOptions Refusing(const World& w, const std::string& err, const std::string& c
   o.program = command[0];
   o.args.assign(command.begin() + 1, command.end());
   o.cwd = "/tmp/jobs";
-  o.unsetEnv = {"XDG_RUNTIME_DIR"};
   return o;
 }
 

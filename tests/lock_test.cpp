@@ -48,8 +48,6 @@ size_t EntriesIn(const std::string& dir) {
 TEST(FileLock, IsTheFileItselfByEveryNameAndNothingIsMadeForIt) {
   ScriptedRun run;
   TempDir tmp;
-  ASSERT_EQ(mkdir("runtime", 0700), 0);
-  run.platform.SetEnv("XDG_RUNTIME_DIR", tmp.path + "/runtime");
   WriteFile("real/T.CFG", "task\n");
   ASSERT_EQ(link("real/T.CFG", "Hard.cfg"), 0);
   ASSERT_EQ(symlink("real/T.CFG", "Soft.cfg"), 0);
@@ -71,7 +69,6 @@ TEST(FileLock, IsTheFileItselfByEveryNameAndNothingIsMadeForIt) {
   EXPECT_EQ(lock.fd, -1);
   ReleaseRunLock(&lock);  // twice is harmless
   EXPECT_TRUE(OtherStart("Soft.cfg").Take());
-  EXPECT_EQ(EntriesIn(tmp.path + "/runtime"), 0u);
   EXPECT_EQ(EntriesIn(tmp.path + "/real"), 1u);
 }
 

@@ -30,7 +30,7 @@ TEST_P(OutputToAClosedPipe, EveryTaskRunsAndTheExitCodeIsZero) {
   start.args = {"-c", "{ \"$TARNWICK\" TARNWICK.CFG </dev/null; echo $? > code; } | { " + std::string(c.command) +
                           " > reader; exec <&-; : > gone; }"};
   start.cwd = dir.path;
-  start.env = {{"TARNWICK", TARNWICK_BINARY}, {"XDG_RUNTIME_DIR", dir.path}};
+  start.env = {{"TARNWICK", TARNWICK_BINARY}};
   const time_t started = time(nullptr);
   e2e::Outcome o = e2e::RunPlain(start);
   ASSERT_TRUE(o.ended);

@@ -49,7 +49,6 @@ Start DueStart(const Dir& dir, const std::string& cfg, std::vector<std::pair<std
   Start start;
   start.args = {cfg, "/D"};
   start.cwd = dir.path;
-  env.emplace_back("XDG_RUNTIME_DIR", dir.path);
   // The test's own settings never decide where the record goes.
   for (const char* name : {"TARNWICK_LOG", "XDG_STATE_HOME", "HOME"}) {
     bool given = false;
@@ -290,7 +289,7 @@ TEST(RecordEndToEnd, EightStartsAtOnceKeepEveryLineWhole) {
     Start start;
     start.args = {sub + "/TARNWICK.CFG", "/D"};
     start.cwd = sub;
-    start.env = {{"XDG_RUNTIME_DIR", sub}, {"TARNWICK_LOG", log}};
+    start.env = {{"TARNWICK_LOG", log}};
     runs.push_back(std::make_unique<e2e::PlainRun>(start));
   }
   for (auto& run : runs) EXPECT_EQ(run->Wait(30000).code, 0);

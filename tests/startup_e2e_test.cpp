@@ -49,7 +49,7 @@ e2e::Outcome RunInRemovedDirectory(const e2e::Dir& dir, const std::string& cfg) 
   start.args = {"-c", "cd gone && rmdir ../gone && exec \"$0\" \"$1\"", TARNWICK_BINARY, cfg};
   start.cwd = dir.path;
   start.outDir = dir.path;
-  start.env = {{"XDG_RUNTIME_DIR", dir.path}, {"COMSPEC", ""}};
+  start.env = {{"COMSPEC", ""}};
   return e2e::RunPlain(start);
 }
 

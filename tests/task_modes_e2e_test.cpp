@@ -138,7 +138,7 @@ TEST(TaskTakesTheForeground, UnderAnInteractiveBashTheJobEndsAndTheShellWritesBe
   o.program = "/bin/bash";
   o.args = {"--norc", "--noprofile", "-i"};
   o.cwd = dir.path;
-  o.setEnv = {{"PS1", "$ "}, {"HISTFILE", "/dev/null"}, {"XDG_RUNTIME_DIR", dir.path}};
+  o.setEnv = {{"PS1", "$ "}, {"HISTFILE", "/dev/null"}};
   PtySession s(o);
   ASSERT_TRUE(s.WaitForText("$", 10000)) << s.ScreenText();
   s.Send(std::string("'") + TARNWICK_BINARY + "' /D /W; echo \"ended $?\"; jobs\n");

@@ -495,7 +495,6 @@ class TaskRunnerInTerminal : public ::testing::Test {
   PtyOptions Options() const {
     PtyOptions options;
     options.cwd = tempDir;
-    options.setEnv = {{"XDG_RUNTIME_DIR", tempDir}};
     options.unsetEnv = {"COMSPEC"};
     return options;
   }

@@ -9,12 +9,11 @@
 
 #include "tests/support/pty_session.h"
 
-// The program with these arguments, working in dir, its lock files under dir.
+// The program with these arguments, working in dir.
 inline PtyOptions StartInDir(const std::string& dir, std::vector<std::string> args) {
   PtyOptions o;
   o.args = std::move(args);
   o.cwd = dir;
-  o.setEnv = {{"XDG_RUNTIME_DIR", dir}};
   return o;
 }
 

@@ -89,16 +89,32 @@ inline bool GiveSharedGroup(const std::string& path) {
   return geteuid() == 0 && chown(path.c_str(), static_cast<uid_t>(-1), 65534) == 0;
 }
 
-// A private configuration file (0600) in dir whose tasks are due: both its
-// times set to two days before now.
+// Noon of the local day before today: a day back by the date whatever the
+// length of the day between (on a 25-hour day "24 hours ago" can be today).
+inline time_t NoonYesterday() {
+  time_t now = time(nullptr);
+  struct tm tm {};
+  localtime_r(&now, &tm);
+  tm.tm_mday -= 1;
+  tm.tm_hour = 12;
+  tm.tm_min = tm.tm_sec = 0;
+  tm.tm_isdst = -1;
+  return mktime(&tm);
+}
+
+// A private configuration file (0600) whose tasks are due: both its times
+// set to noon of yesterday.
+inline void WriteDue(const std::string& path, const std::string& content) {
+  WriteFile(path, content);
+  struct timespec times[2] = {};
+  times[0].tv_sec = times[1].tv_sec = NoonYesterday();
+  EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path << ": " << std::strerror(errno);
+}
+
+// The same as dir/TARNWICK.CFG, the name the default search finds.
 inline std::string WriteDueConfig(const std::string& dir, const std::string& text) {
   std::string path = dir + "/TARNWICK.CFG";
-  WriteFile(path, text);
-  timeval times[2];
-  gettimeofday(&times[0], nullptr);
-  times[0].tv_sec -= 2 * 24 * 3600;
-  times[1] = times[0];
-  EXPECT_EQ(utimes(path.c_str(), times), 0) << path << ": " << std::strerror(errno);
+  WriteDue(path, text);
   return path;
 }
 
