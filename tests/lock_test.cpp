@@ -282,6 +282,8 @@ class LockWait : public testing::Test {
 };
 
 TEST_F(LockWait, MessageAfterHalfASecondIsWipedWhenTheLockIsGot) {
+  // The other start lets go after this many lock steps of waiting.
+  constexpr int64_t kHeldMs = 15 * kLockStepMs;
   OpenAsTheRunDoes();
   MoveCursor(1, 9);
   int64_t shownAt = -1;
@@ -290,7 +292,7 @@ TEST_F(LockWait, MessageAfterHalfASecondIsWipedWhenTheLockIsGot) {
       shownAt = p.waitedMs - kLockStepMs;  // the message stood before this step began
       EXPECT_EQ(TheScreen().At(1, 10).attr.fg, 11);
     }
-    if (p.waitedMs >= 1500) holder.reset();
+    if (p.waitedMs >= kHeldMs) holder.reset();
   };
   TakeRunLock();
   EXPECT_EQ(shownAt, kLockQuietWaitMs);
@@ -300,7 +302,7 @@ TEST_F(LockWait, MessageAfterHalfASecondIsWipedWhenTheLockIsGot) {
   EXPECT_EQ(s.cursorRow, 9);
   EXPECT_TRUE(s.cursorVisible);
   // Tried at every lock step, then wiped a wipe step a character.
-  EXPECT_EQ(platform.waitedMs, 1500 + 46 * kWipeStepMs);
+  EXPECT_EQ(platform.waitedMs, kHeldMs + 46 * kWipeStepMs);
   EXPECT_FALSE(RunLockFree("TARNWICK.CFG"));
   ReleaseRunLock();
   EXPECT_TRUE(RunLockFree("TARNWICK.CFG"));
