@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kTaskLimit = 999;
+constexpr int kTaskLimit = kMaxTasks;
 
 struct ProcessorSearch {
   std::string nameExt;  // the name and extension looked for
@@ -83,14 +83,6 @@ void StartTask() {
 }
 
 }  // namespace
-
-LineKind ClassifyLine(const std::string& upper) {
-  if (upper.empty()) return LineKind::Empty;
-  if (upper[0] == ';' || upper[0] == ' ') return LineKind::Comment;
-  if (upper == "*PAUSE*") return LineKind::Pause;
-  if (upper == "*NOCLEAR*") return LineKind::NoClear;
-  return LineKind::Task;
-}
 
 bool CommandProcessorCheck() { return FindCommandProcessor().found; }
 

@@ -150,9 +150,10 @@ TEST(ListAgainstARun, EveryTasksDirectivesAreTheRunnersOwn) {
   std::string listing;
   {
     ScriptedRun run;
-    Listing l = ListTasks({"TARNWICK.CFG"});
-    ASSERT_EQ(l.code, 0) << l.err;
-    listing = l.out;
+    std::string err;
+    ListOutput output{[&listing](std::string_view text) { listing += text; },
+                      [&err](std::string_view text) { err += text; }};
+    ASSERT_EQ(ListTasks({"TARNWICK.CFG"}, output), 0) << err;
   }
   ScriptedRun run;
   Watching watching;

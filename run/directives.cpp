@@ -1,0 +1,16 @@
+#include "run/directives.h"
+
+HeaderDirective HeaderDirectiveOf(std::string_view upper) {
+  if (upper == "*ASK*") return HeaderDirective::Ask;
+  if (upper == "*ALLPAUSE*") return HeaderDirective::AllPause;
+  if (upper == "*ALLNOCLEAR*") return HeaderDirective::AllNoClear;
+  return HeaderDirective::None;
+}
+
+LineKind ClassifyLine(std::string_view upper) {
+  if (upper.empty()) return LineKind::Empty;
+  if (upper[0] == ';' || upper[0] == ' ') return LineKind::Comment;
+  if (upper == "*PAUSE*") return LineKind::Pause;
+  if (upper == "*NOCLEAR*") return LineKind::NoClear;
+  return LineKind::Task;
+}
