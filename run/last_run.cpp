@@ -15,7 +15,7 @@ namespace {
 constexpr size_t kChunk = 64 * 1024;
 // Longer than any line a run writes (a task line of 65,536 bytes escaped,
 // and the path); a longer one is no record line and is passed over whole.
-constexpr size_t kLongestRecordLine = 1024 * 1024;
+constexpr size_t kLongestRecordLine = 512 * 1024;
 
 // The lines of one record file, read a chunk at a time.
 struct RecordLines {
