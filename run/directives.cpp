@@ -1,5 +1,7 @@
 #include "run/directives.h"
 
+bool IsDescriptionLine(std::string_view line) { return !line.empty() && line[0] == '#'; }
+
 HeaderDirective HeaderDirectiveOf(std::string_view upper) {
   if (upper == "*ASK*") return HeaderDirective::Ask;
   if (upper == "*ALLPAUSE*") return HeaderDirective::AllPause;

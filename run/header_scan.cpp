@@ -65,7 +65,7 @@ void HeaderScan() {
   State.AllNoClearFlag = false;
   for (int i = 0; i < 4; i++) {
     ReadConfigLine();
-    if (!State.ConfigLine.empty() && State.ConfigLine[0] == '#') {
+    if (IsDescriptionLine(State.ConfigLine)) {
       State.DescriptionFound = true;
       State.Description = DescriptionFrom(State.ConfigLine);
     }

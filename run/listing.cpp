@@ -58,7 +58,7 @@ bool HeaderFound() {
 }
 
 bool IsHeaderItem(const std::string& line) {
-  return (!line.empty() && line[0] == '#') || HeaderDirectiveOf(UpperCase(line)) != HeaderDirective::None;
+  return IsDescriptionLine(line) || HeaderDirectiveOf(UpperCase(line)) != HeaderDirective::None;
 }
 
 // A task line that was surely meant as a directive: "*WORD*" (blanks, tabs,

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kTaskLimit = kMaxTasks;
-
 struct ProcessorSearch {
   std::string nameExt;  // the name and extension looked for
   bool found = false;
@@ -61,12 +59,12 @@ ProcessorSearch FindCommandProcessor() {
 void CountNotRun() {
   State.TasksSkipped = true;
   State.NotRunCount++;
-  if (State.TaskNumber + State.NotRunCount > kTaskLimit) State.NotRunCount = kTaskLimit - State.TaskNumber;
+  if (State.TaskNumber + State.NotRunCount > kMaxTasks) State.NotRunCount = kMaxTasks - State.TaskNumber;
 }
 
 void StartTask() {
   State.TaskNumber++;
-  if (State.TaskNumber > kTaskLimit) TooManyTasks();
+  if (State.TaskNumber > kMaxTasks) TooManyTasks();
   if (State.AllNoClearFlag) State.ClearBeforeTask = false;
   if (State.ClearBeforeTask) {
     RunningTaskBox();
