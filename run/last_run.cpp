@@ -84,6 +84,12 @@ std::vector<std::string_view> Fields(std::string_view line) {
   }
 }
 
+// A record line's start: "2026-12-24T08:15:02+01:00", the path, the event.
+// A file whose first line has another form is no record, whatever its name.
+bool HasRecordForm(const std::vector<std::string_view>& f) {
+  return f.size() >= 3 && f[0].size() == 25 && f[0][4] == '-' && f[0][10] == 'T' && !f[1].empty() && !f[2].empty();
+}
+
 bool IsEvent(const std::vector<std::string_view>& f, const std::string& pathField, std::string_view event) {
   return f.size() >= 3 && f[1] == pathField && f[2] == event;
 }
@@ -164,13 +170,22 @@ void LookAtLastRun(const std::string& pathField, const LastRunField& put) {
   long long at = 0;
   for (int i = 0; i < 2; ++i) {
     if (files[i].fd < 0) continue;
-    while (NextLine(files[i], &line, &at))
-      if (IsEvent(Fields(line), pathField, "start")) {
+    for (bool first = true; NextLine(files[i], &line, &at); first = false) {
+      std::vector<std::string_view> f = Fields(line);
+      if (first && !HasRecordForm(f)) {
+        close(files[i].fd);
+        files[i].fd = -1;
+        break;
+      }
+      if (IsEvent(f, pathField, "start")) {
         startFile = i;
         startAt = at;
       }
+    }
   }
-  if (startFile < 0) {
+  if (startFile < 0 && files[0].fd < 0 && files[1].fd < 0) {
+    // No record after all: nothing to say.
+  } else if (startFile < 0) {
     put("Last run:", "none in the record");
   } else if (SeekTo(files[startFile], startAt) && NextLine(files[startFile], &line, &at)) {
     std::vector<std::string_view> f = Fields(line);

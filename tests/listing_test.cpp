@@ -328,7 +328,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {std::string("Last run:    ") + kT2 + ", start due", "Failed:      task 1: exit 1: printf '\\t\\e[2J\\\\q'",
                      std::string("Ended:       ") + kT2 + ", exit 0, tasks 1, failed 1, 00:00:05.00"}},
         // A record a run would not write to is not read.
-        LastRunCase{"ARecordOthersCanWrite", RecordedRun("@", kT2, {"exit 1\t00:00:00.00\tfalse"}, true), "", 0622, {}}),
+        LastRunCase{"ARecordOthersCanWrite", RecordedRun("@", kT2, {"exit 1\t00:00:00.00\tfalse"}, true), "", 0622, {}},
+        LastRunCase{"AFileThatIsNoRecord", "export PATH\n" + RecordedRun("@", kT2, {}, true), "", 0600, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Real runs: one that ended with a failed task, then one that a signal
