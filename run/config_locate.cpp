@@ -55,16 +55,11 @@ std::string FindDefaultFile() {
 
 }  // namespace
 
-void LocateConfigFile() {
-  if (State.UserConfigGiven) {
-    // The named file is opened as typed; it is never searched for.
-    SearchMessage(kUserSearch);
-  } else {
-    SearchMessage(kDefaultSearch);
+ConfigRefusal FindConfigFile() {
+  // The named file is opened as typed; it is never searched for.
+  if (!State.UserConfigGiven) {
     std::string hit = FindDefaultFile();
-    WipeLine(static_cast<int>(sizeof kDefaultSearch - 1));
-    if (hit.empty())
-      ErrorExit(3, " Configuration File (TARNWICK.CFG) not found in current dir or PATH!", "");
+    if (hit.empty()) return {3, " Configuration File (TARNWICK.CFG) not found in current dir or PATH!", ""};
     State.ConfigPath = hit;
   }
   // Nothing is cut: a shortened name would name another file.
@@ -73,4 +68,12 @@ void LocateConfigFile() {
   State.ConfigName = parts.name;
   State.ConfigExt = parts.ext;
   State.ConfigPath = State.ConfigDir + State.ConfigName + State.ConfigExt;
+  return {};
+}
+
+void LocateConfigFile() {
+  SearchMessage(State.UserConfigGiven ? kUserSearch : kDefaultSearch);
+  ConfigRefusal refusal = FindConfigFile();
+  if (!State.UserConfigGiven) WipeLine(static_cast<int>(sizeof kDefaultSearch - 1));
+  if (refusal.code != 0) ErrorExit(refusal.code, refusal.line1, refusal.line2);
 }

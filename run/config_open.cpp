@@ -38,30 +38,41 @@ std::string Distrust(const FileFacts& f) {
 
 std::string ConfigFullPath() { return ExpandFileSpec(State.ConfigPath, P().CurrentDir()); }
 
-void OpenConfigFile() {
+ConfigRefusal OpenTrustedConfigFile() {
   // O_NONBLOCK: a FIFO or a device named as the file never blocks the open.
   std::string reason, folder;
   int fd = OpenByTrustedPath(State.ConfigPath, &reason, &folder);
-  if (State.UserConfigGiven) WipeLine(kUserSearchLength);
-  if (!folder.empty()) ErrorExit(2, CannotOpenLine(), "  Not trusted: " + Cp437FromOutside(folder));
-  if (fd < 0) ErrorExit(2, CannotOpenLine(), "");
+  if (!folder.empty()) return {2, CannotOpenLine(), "  Not trusted: " + Cp437FromOutside(folder)};
+  if (fd < 0) return {2, CannotOpenLine(), ""};
 
   FileFacts facts;
   if (!FactsOf(fd, &facts, &reason)) {
     CloseFile(fd, &reason);
-    ErrorExit(2, CannotOpenLine(), "");
+    return {2, CannotOpenLine(), ""};
   }
   std::string refusal = Distrust(facts);
   if (!refusal.empty()) {
     CloseFile(fd, &reason);
-    ErrorExit(2, CannotOpenLine(), "  Not trusted: " + refusal);
+    return {2, CannotOpenLine(), "  Not trusted: " + refusal};
   }
 
   State.ConfigFile = fd;
   State.ConfigDev = facts.dev;
   State.ConfigIno = facts.ino;
   ResetConfigReader();
-  if (!MakeBlocking(fd, &reason)) FatalError(reason);
+  return {};
+}
+
+void CheckConfigFile() {
+  std::string reason;
+  if (!MakeBlocking(State.ConfigFile, &reason)) FatalError(reason);
+  CheckConfigLines(State.ConfigFile);
+}
+
+void OpenConfigFile() {
+  ConfigRefusal refusal = OpenTrustedConfigFile();
+  if (State.UserConfigGiven) WipeLine(kUserSearchLength);
+  if (refusal.code != 0) ErrorExit(refusal.code, refusal.line1, refusal.line2);
   // Before its stamp is read or touched.
-  CheckConfigLines(fd);
+  CheckConfigFile();
 }

@@ -7,6 +7,7 @@
 #include "platform/display/toolkit.h"
 #include "run/config_file.h"
 #include "run/config_io.h"
+#include "run/directives.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"
 
@@ -64,14 +65,14 @@ void HeaderScan() {
   State.AllNoClearFlag = false;
   for (int i = 0; i < 4; i++) {
     ReadConfigLine();
-    if (!State.ConfigLine.empty() && State.ConfigLine[0] == '#') {
+    if (IsDescriptionLine(State.ConfigLine)) {
       State.DescriptionFound = true;
       State.Description = DescriptionFrom(State.ConfigLine);
     }
-    std::string upper = UpperCase(State.ConfigLine);
-    if (upper == "*ASK*") State.AskFlag = true;
-    if (upper == "*ALLPAUSE*") State.AllPauseFlag = true;
-    if (upper == "*ALLNOCLEAR*") State.AllNoClearFlag = true;
+    HeaderDirective directive = HeaderDirectiveOf(UpperCase(State.ConfigLine));
+    if (directive == HeaderDirective::Ask) State.AskFlag = true;
+    if (directive == HeaderDirective::AllPause) State.AllPauseFlag = true;
+    if (directive == HeaderDirective::AllNoClear) State.AllNoClearFlag = true;
   }
   if (!State.DescriptionFound && !State.AskFlag && !State.AllPauseFlag && !State.AllNoClearFlag) Rewind();
 }

@@ -6,83 +6,134 @@
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"
 #include "platform/host/dos.h"
+#include "platform/host/files.h"
 #include "platform/platform.h"
 #include "run/command_line.h"
 #include "run/config_file.h"
 #include "run/config_io.h"
+#include "run/date_text.h"
 #include "run/datestamp.h"
+#include "run/directives.h"
+#include "run/last_run.h"
 #include "run/record_text.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"
 #include "run/task_runner.h"
 #include "stopwatch/stopwatch.h"
 
-#ifndef TARNWICK_VERSION
-#define TARNWICK_VERSION "3.14"
-#endif
-
 namespace {
 
-constexpr int kTaskLimit = 999;
+// Output is handed on in pieces of about this size, so the look's memory is
+// the same for a file of ten lines and one of sixty megabytes.
+constexpr size_t kOutputPiece = 64 * 1024;
 
-std::string Field(const char* label, const std::string& value) {
+struct Writer {
+  const ListOutput* output = nullptr;
+  std::string pending;
+
+  void Put(std::string_view text) {
+    pending.append(text);
+    if (pending.size() >= kOutputPiece) Flush();
+  }
+  void Flush() {
+    if (!pending.empty() && output->out) output->out(pending);
+    pending.clear();
+  }
+};
+
+Writer g_writer;
+
+void Put(std::string_view text) { g_writer.Put(text); }
+
+void Field(const char* label, const std::string& value) {
   char head[16];
   std::snprintf(head, sizeof head, "%-13s", label);
-  return head + value + "\n";
-}
-
-std::string DateTimeText(uint32_t packed) {
-  DosDate d;
-  DosTime t;
-  UnpackFat(packed, &d, &t);
-  return std::to_string(d.Year) + "-" + TwoDigits(d.Month) + "-" + TwoDigits(d.Day) + " " + TwoDigits(t.Hour) +
-         ":" + TwoDigits(t.Minute) + ":" + TwoDigits(t.Second);
-}
-
-std::string TodayText() {
-  const DosDate& d = State.Today;
-  return std::to_string(d.Year) + "-" + TwoDigits(d.Month) + "-" + TwoDigits(d.Day);
+  Put(head);
+  Put(value);
+  Put("\n");
 }
 
 bool HeaderFound() {
   return State.DescriptionFound || State.AskFlag || State.AllPauseFlag || State.AllNoClearFlag;
 }
 
-std::string Directives() {
+bool IsHeaderItem(const std::string& line) {
+  return IsDescriptionLine(line) || HeaderDirectiveOf(UpperCase(line)) != HeaderDirective::None;
+}
+
+// A task line that was surely meant as a directive: "*WORD*" (blanks, tabs,
+// "-" and "_" allowed inside) once blanks and tabs around it are dropped.
+bool LooksLikeDirective(const std::string& line) {
+  size_t first = line.find_first_not_of(" \t");
+  if (first == std::string::npos) return false;
+  size_t last = line.find_last_not_of(" \t");
+  if (last - first < 2 || line[first] != '*' || line[last] != '*') return false;
+  bool letter = false;
+  for (size_t i = first + 1; i < last; ++i) {
+    char c = line[i];
+    bool isLetter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (!isLetter && c != ' ' && c != '\t' && c != '-' && c != '_') return false;
+    letter = letter || isLetter;
+  }
+  return letter;
+}
+
+// Lines 1 to 4 as a run would run them had they no header: the task lines
+// among them, one bit a line. The reader is put back at the file's start.
+unsigned HeaderTaskLines() {
+  unsigned tasks = 0;
+  for (int i = 0; i < 4; ++i) {
+    ReadConfigLine();
+    if (!IsHeaderItem(State.ConfigLine) && ClassifyLine(UpperCase(State.ConfigLine)) == LineKind::Task)
+      tasks |= 1u << i;
+  }
+  std::string reason;
+  if (!RewindFile(State.ConfigFile, &reason)) FatalError(reason);
+  ResetConfigReader();
+  return tasks;
+}
+
+void Directives() {
   std::string text;
   if (State.AskFlag) text += " *ASK*";
   if (State.AllPauseFlag) text += " *ALLPAUSE*";
   if (State.AllNoClearFlag) text += " *ALLNOCLEAR*";
-  return text.empty() ? "none" : text.substr(1);
+  Field("Directives:", text.empty() ? "none" : text.substr(1));
 }
 
-// What stands before the task lines: the file, its stamp, the day, the header.
-std::string Head(uint32_t stamp, bool due) {
-  std::string head = Field("File:", RecordEscaped(ConfigFullPath()));
-  head += Field("Datestamp:", stamp == 0 ? "none (the file's time is outside 1980-2107)" : DateTimeText(stamp));
-  head += Field("Today:", TodayText() + (due ? ": the tasks are due; the next start runs them and marks the day"
-                                             : ": already run today; the next start runs nothing (/R runs them)"));
-  head += Field("Header:", HeaderFound() ? "lines 1-4" : "none, the tasks start at line 1");
-  head += Field("Description:", State.DescriptionFound && !State.Description.empty()
-                                    ? Cp437ToUtf8(State.Description)
-                                    : "none");
-  head += Field("Directives:", Directives());
+void LastRunField(const char* label, const std::string& text) { Field(label, text); }
+
+// What stands before the task lines: the file, its stamp, the day, the
+// header, the shell and the last run.
+void Head(uint32_t stamp, bool due, unsigned headerTasks) {
+  Field("File:", RecordEscaped(ConfigFullPath()));
+  Field("Datestamp:", stamp == 0 ? "none (the file's time is outside 1980-2107)" : StampDateTimeText(stamp));
+  Field("Today:", IsoDateText(State.Today) + (due ? ": the tasks are due; the next start runs them and marks the day"
+                                                  : ": already run today; the next start runs nothing (/R runs them)"));
+  Field("Header:", HeaderFound() ? "lines 1-4" : "none, the tasks start at line 1");
+  Field("Description:",
+        State.DescriptionFound && !State.Description.empty() ? Cp437ToUtf8(State.Description) : "none");
+  Directives();
+  for (int i = 0; HeaderFound() && i < 4; ++i)
+    if (headerTasks & (1u << i)) Field("Warning:", "line " + std::to_string(i + 1) + " is in the header and never runs");
   std::string shell = CommandProcessorPath(P().GetEnv("COMSPEC"), P().GetEnv("PATH"));
-  head += Field("Shell:", RecordEscaped(shell) + (CommandProcessorCheck() ? "" : " not found: a run ends with exit code 5"));
-  return head;
+  Field("Shell:", RecordEscaped(shell) + (CommandProcessorCheck() ? "" : " not found: a run ends with exit code 5"));
+  LookAtLastRun(RecordEscaped(ConfigFullPath()), LastRunField);
 }
 
-std::string TaskRow(long line, int task, bool pause, bool noClear, const std::string& text) {
-  std::string directives = noClear && pause ? "no-clear,pause" : noClear ? "no-clear" : pause ? "pause" : "-";
+void TaskRow(long line, int task, bool pause, bool noClear, const std::string& text) {
+  const char* directives = noClear && pause ? "no-clear,pause" : noClear ? "no-clear" : pause ? "pause" : "-";
   char head[64];
-  std::snprintf(head, sizeof head, "%6ld %5d  %-15s", line, task, directives.c_str());
-  return head + text + "\n";
+  std::snprintf(head, sizeof head, "%6ld %5d  %-15s", line, task, directives);
+  Put(head);
+  Put(RecordEscaped(text));
+  Put("\n");
 }
 
 // The task lines as the runner meets them: the same reader, the same
 // classing, *PAUSE* and *NOCLEAR* holding until the next task.
-std::string Tasks() {
-  std::string rows = "  Line  Task  Directives     Task line\n";
+void Tasks() {
+  Put("  Line  Task  Directives     Task line\n");
   long line = HeaderFound() ? 4 : 0;
   int task = 0;
   bool pause = false, noClear = false;
@@ -93,32 +144,83 @@ std::string Tasks() {
     if (kind == LineKind::Pause) pause = true;
     if (kind == LineKind::NoClear) noClear = true;
     if (kind != LineKind::Task) continue;
-    if (++task > kTaskLimit) {
+    if (++task > kMaxTasks) {
       char limit[96];
-      std::snprintf(limit, sizeof limit, "%6ld %5d  a run ends here with exit code 4: at most 999 tasks\n", line, task);
-      return rows + limit;
+      std::snprintf(limit, sizeof limit, "%6ld %5d  a run ends here with exit code 4: at most %d tasks\n", line, task,
+                    kMaxTasks);
+      Put(limit);
+      return;
     }
-    rows += TaskRow(line, task, pause || State.AllPauseFlag, noClear || State.AllNoClearFlag,
-                    RecordEscaped(State.ConfigLine));
+    TaskRow(line, task, pause || State.AllPauseFlag, noClear || State.AllNoClearFlag, State.ConfigLine);
+    if (LooksLikeDirective(State.ConfigLine))
+      Field("Warning:", "line " + std::to_string(line) + " looks like a directive but runs as a command");
     pause = noClear = false;
   }
-  return task == 0 ? rows + "  no task lines\n" : rows;
+  if (task == 0) Put("  no task lines\n");
 }
 
-std::string ListingText() {
+void List() {
   uint32_t stamp = P().GetFileStamp(State.ConfigFile);
   ReadDatestamp();
   bool due = TasksDue();
+  unsigned headerTasks = HeaderTaskLines();
   HeaderScan();
-  std::string text = Head(stamp, due) + "\n" + Tasks();
+  Head(stamp, due, headerTasks);
+  Put("\n");
+  Tasks();
   CloseConfigFile();
-  return text;
+}
+
+std::string Trimmed(const std::string& text) {
+  size_t start = text.find_first_not_of(' ');
+  if (start == std::string::npos) return "";
+  return text.substr(start, text.find_last_not_of(' ') - start + 1);
+}
+
+// A report's lines (code page 437, as a run shows them) on standard error.
+void Refuse(const ListOutput& output, const std::string& line1, const std::string& line2) {
+  std::string err;
+  for (const std::string* line : {&line1, &line2}) {
+    std::string text = Trimmed(Cp437ToUtf8(*line));
+    if (!text.empty()) err += "tarnwick: " + text + "\n";
+  }
+  if (output.err) output.err(err);
 }
 
 // A file spec as a run would take it first on its command line.
 bool NamesAFile(const std::string& param) {
   CommandLine cl = ParseCommandLine({param});
   return cl.result == CommandLineResult::Accepted && cl.userConfigGiven;
+}
+
+int ListChecked(const std::vector<std::string>& params, const ListOutput& output) {
+  if (params.size() > 1 || (params.size() == 1 && !NamesAFile(params[0]))) {
+    if (output.err) output.err("tarnwick: usage: tarnwick --list [FILE]\n");
+    return 1;
+  }
+  if (!params.empty()) {
+    State.UserConfigGiven = true;
+    State.ConfigPath = params[0];
+  }
+  ConfigRefusal refusal = FindConfigFile();
+  if (refusal.code == 0) refusal = OpenTrustedConfigFile();
+  if (refusal.code != 0) {
+    Refuse(output, refusal.line1, refusal.line2);
+    return refusal.code;
+  }
+  g_writer = Writer{&output, {}};
+  try {
+    CheckConfigFile();
+    List();
+  } catch (const ProgramEnd& end) {
+    // A file that fails the line check, or a read that fails part-way: the
+    // fatal report, after what was listed up to there.
+    g_writer.Flush();
+    Refuse(output, State.ErrorReport[0], State.ErrorReport[1]);
+    return end.code;
+  }
+  g_writer.Flush();
+  return 0;
 }
 
 }  // namespace
@@ -133,32 +235,15 @@ bool IsListRequest(const std::vector<std::string>& params) {
   return !params.empty() && UpperCase(params[0]) == "--LIST";
 }
 
-Listing ListTasks(const std::vector<std::string>& params) {
+int ListTasks(const std::vector<std::string>& params, const ListOutput& output) {
+  // The fatal report of a file that fails its check is made as a run makes it.
   ResetScreen(25);
   ResetToolkit();
   ResetRunState();
   StopwatchStartUp();
   State.Today = P().Today();
-  Listing listing;
-  if (params.size() > 1 || (params.size() == 1 && !NamesAFile(params[0]))) {
-    listing.code = 1;
-    listing.err = "tarnwick: usage: tarnwick --list [FILE]\n";
-    return listing;
-  }
-  if (!params.empty()) {
-    State.UserConfigGiven = true;
-    State.ConfigPath = params[0];
-  }
-  try {
-    LocateConfigFile();
-    OpenConfigFile();
-    listing.out = ListingText();
-  } catch (const ProgramEnd& end) {
-    listing.code = end.code;
-    for (const std::string& line : State.ErrorReport)
-      if (!line.empty()) listing.err += "tarnwick: " + line + "\n";
-    listing.out.clear();
-  }
+  int code = ListChecked(params, output);
+  g_writer = Writer{};
   ResetRunState();
-  return listing;
+  return code;
 }

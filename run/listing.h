@@ -1,7 +1,9 @@
 // "--version" and "--list [FILE]": a line about the program, and a look at
 // what the next run would do without doing it. Neither draws a screen.
 #pragma once
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The only parameter is --version (any case).
@@ -12,12 +14,15 @@ std::string VersionLine();
 // The first parameter is --list (any case).
 bool IsListRequest(const std::vector<std::string>& params);
 
-struct Listing {
-  int code = 0;     // 0, or the run's own 1, 2, 3 or 6
-  std::string out;  // the listing, plain text
-  std::string err;  // why not, when code is not 0
+// Where the look goes, piece by piece as it is made: the listing, plain
+// text, and why there is none (or why it stopped part-way).
+struct ListOutput {
+  std::function<void(std::string_view)> out;
+  std::function<void(std::string_view)> err;
 };
-// The file found and trusted exactly as a run finds and trusts it, then its
-// stamp, header and task lines as the task runner would meet them. Nothing
-// is run, stamped, locked or drawn. params: those after --list.
-Listing ListTasks(const std::vector<std::string>& params);
+// The file found, trusted and checked exactly as a run finds, trusts and
+// checks it, then its stamp, header, last run and task lines as the task
+// runner would meet them, written as they are read. Nothing is run,
+// stamped, locked, recorded or drawn. params: those after --list. Gives 0,
+// or the run's own 1, 2, 3 or 6.
+int ListTasks(const std::vector<std::string>& params, const ListOutput& output);

@@ -63,10 +63,9 @@ void OpenClosedStandardStreams() {
 int ListMain(const std::vector<std::string>& params) {
   QuietPlatform quiet;
   SetPlatform(&quiet);
-  Listing listing = ListTasks(std::vector<std::string>(params.begin() + 1, params.end()));
-  WriteWhole(2, listing.err);
-  WriteWhole(1, listing.out);
-  return listing.code;
+  ListOutput output{[](std::string_view text) { WriteWhole(1, std::string(text)); },
+                    [](std::string_view text) { WriteWhole(2, std::string(text)); }};
+  return ListTasks(std::vector<std::string>(params.begin() + 1, params.end()), output);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/host/dos.h"
 #include "platform/platform.h"
 #include "run/config_io.h"
+#include "run/date_text.h"
 #include "run/record_text.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"
@@ -88,13 +89,7 @@ void RecordMenu() {
   if (escaped || choice == 2 || choice == 4) Line({"stamp", "kept"});
 }
 
-void RecordStampSet(uint32_t packed) {
-  DosDate d;
-  DosTime t;
-  UnpackFat(packed, &d, &t);
-  Line({"stamp", "set " + std::to_string(d.Year) + "-" + TwoDigits(d.Month) + "-" + TwoDigits(d.Day) + " " +
-                     TwoDigits(t.Hour) + ":" + TwoDigits(t.Minute) + ":" + TwoDigits(t.Second)});
-}
+void RecordStampSet(uint32_t packed) { Line({"stamp", "set " + StampDateTimeText(packed)}); }
 
 void RecordStampFailed(const std::string& reason) { Line({"stamp", "failed " + RecordEscaped(reason)}); }
 

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kTaskLimit = 999;
-
 struct ProcessorSearch {
   std::string nameExt;  // the name and extension looked for
   bool found = false;
@@ -66,12 +64,12 @@ ProcessorSearch FindCommandProcessor() {
 void CountNotRun() {
   State.TasksSkipped = true;
   State.NotRunCount++;
-  if (State.TaskNumber + State.NotRunCount > kTaskLimit) State.NotRunCount = kTaskLimit - State.TaskNumber;
+  if (State.TaskNumber + State.NotRunCount > kMaxTasks) State.NotRunCount = kMaxTasks - State.TaskNumber;
 }
 
 void StartTask() {
   State.TaskNumber++;
-  if (State.TaskNumber > kTaskLimit) TooManyTasks();
+  if (State.TaskNumber > kMaxTasks) TooManyTasks();
   if (State.AllNoClearFlag) State.ClearBeforeTask = false;
   if (State.ClearBeforeTask) {
     RunningTaskBox();
@@ -88,14 +86,6 @@ void StartTask() {
 }
 
 }  // namespace
-
-LineKind ClassifyLine(const std::string& upper) {
-  if (upper.empty()) return LineKind::Empty;
-  if (upper[0] == ';' || upper[0] == ' ') return LineKind::Comment;
-  if (upper == "*PAUSE*") return LineKind::Pause;
-  if (upper == "*NOCLEAR*") return LineKind::NoClear;
-  return LineKind::Task;
-}
 
 bool CommandProcessorCheck() { return FindCommandProcessor().found; }
 

@@ -2,9 +2,7 @@
 #pragma once
 #include <string>
 
-enum class LineKind { Empty, Comment, Pause, NoClear, Task };
-// Classifies an upper-cased body line.
-LineKind ClassifyLine(const std::string& upper);
+#include "run/directives.h"
 
 [[noreturn]] void RunTasks();
 bool CommandProcessorCheck();

@@ -10,6 +10,7 @@
 #include "run/listing.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"
+#include "run/task_runner.h"
 #include "tests/config_files.h"
 #include "tests/fixtures/e2e_run.h"
 #include "tests/support/pty_checks.h"
@@ -131,13 +132,262 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"ASwitch", {"--list", "/R"}, "ls\n", 0600, 1, "usage: tarnwick --list [FILE]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What --list says on standard error, without its "tarnwick: " prefixes.
+std::vector<std::string> Said(const std::string& err) {
+  std::vector<std::string> said;
+  for (const std::string& line : Lines(err)) said.push_back(line.rfind("tarnwick: ", 0) == 0 ? line.substr(10) : line);
+  return said;
+}
+
+// A plain-text screen as one run of cells, each row padded to 80 columns,
+// so that a report line that wrapped reads whole again.
+std::string Unwrapped(const std::string& screen) {
+  std::string cells;
+  for (const std::string& row : Lines(screen)) {
+    size_t columns = 0;
+    for (unsigned char c : row) columns += (c & 0xC0) != 0x80;
+    cells += row + std::string(columns < 80 ? 80 - columns : 0, ' ');
+  }
+  return cells;
+}
+
+// The same untrusted file, run and listed: the same exit code, and every
+// line of the run's report on --list's standard error.
+TEST(ListEndToEnd, RefusesAnUntrustedFileWithTheRunsCodeAndReport) {
+  struct Case {
+    const char* name;
+    mode_t file, folder;
+  };
+  for (const Case& c : {Case{"file writable by others", 0666, 0700}, Case{"folder writable by others", 0600, 0777}}) {
+    SCOPED_TRACE(c.name);
+    Dir dir;
+    ASSERT_EQ(mkdir((dir / "sub").c_str(), 0700), 0);
+    std::string cfg = dir / "sub/TARNWICK.CFG";
+    e2e::WriteDue(cfg, "echo ran >> " + dir / "ran" + "\n");
+    ASSERT_EQ(chmod(cfg.c_str(), c.file), 0);
+    ASSERT_EQ(chmod((dir / "sub").c_str(), c.folder), 0);
+    Outcome run = e2e::RunPlain(ListStart(dir, {cfg}));
+    Outcome list = e2e::RunPlain(ListStart(dir, {"--list", cfg}));
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(list.code, run.code);
+    EXPECT_EQ(list.out, "");
+    std::vector<std::string> said = Said(list.err);
+    ASSERT_EQ(said.size(), 2u) << list.err;
+    EXPECT_EQ(said[0].rfind("Missing Specified Configuration File:  ", 0), 0u) << said[0];
+    EXPECT_EQ(said[1].rfind("Not trusted: ", 0), 0u) << said[1];
+    for (const std::string& line : said) EXPECT_NE(Unwrapped(run.out).find(line), std::string::npos) << line << "\n" << run.out;
+    EXPECT_FALSE(e2e::Exists(dir / "ran"));
+    chmod((dir / "sub").c_str(), 0700);
+  }
+}
+
+// The lines of the listing that begin with the label.
+std::vector<std::string> Labelled(const std::string& out, const std::string& label) {
+  std::vector<std::string> found;
+  for (const std::string& line : Lines(out))
+    if (line.rfind(label, 0) == 0) found.push_back(line.substr(label.size()));
+  return found;
+}
+
+struct WarningCase {
+  const char* name;
+  std::string file;
+  std::vector<std::string> warnings;  // what follows "Warning:     "
+};
+
+class ListWarnings : public testing::TestWithParam<WarningCase> {};
+
+TEST_P(ListWarnings, NameTheLinesThatDoNotDoWhatTheyLookLike) {
+  const WarningCase& c = GetParam();
+  Dir dir;
+  e2e::WriteDue(dir / "TARNWICK.CFG", c.file);
+  Outcome o = e2e::RunPlain(ListStart(dir, {"--list"}));
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(Labelled(o.out, "Warning:     "), c.warnings) << o.out;
+}
+
+const char kLooks[] = " looks like a directive but runs as a command";
+const char kInHeader[] = " is in the header and never runs";
+std::string LineSays(int n, const char* what) { return "line " + std::to_string(n) + what; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListWarnings,
+    testing::Values(
+        WarningCase{"Misspelt", "*PASUE*\nls\n*ASKK*\n", {LineSays(1, kLooks), LineSays(3, kLooks)}},
+        WarningCase{"TrailingBlank", "ls\n*PAUSE* \npwd\n", {LineSays(2, kLooks)}},
+        WarningCase{"LeadingTab", "ls\n\t*NOCLEAR*\npwd\n", {LineSays(2, kLooks)}},
+        WarningCase{"HeaderDirectiveInTheBody", "# d\n\n\n\n*ALLPAUSE*\nls\n*ask*\n", {LineSays(5, kLooks), LineSays(7, kLooks)}},
+        WarningCase{"TasksInTheHeader", "# d\nls\n*ASKK*\npwd\nuptime\n", {LineSays(2, kInHeader), LineSays(3, kInHeader), LineSays(4, kInHeader)}},
+        WarningCase{"ATaskOnLineOneBeforeTheHeaderItem", "ls\n*ask*\nuptime\n\npwd\n", {LineSays(1, kInHeader), LineSays(3, kInHeader)}},
+        // Directives in any case, comments, a blank-led directive (a
+        // comment) and stars in a command are what they look like.
+        WarningCase{"None", "*Ask*\n*allpause*\n; c\n\n*pause*\n *PAUSE*\n*NoClear*\nls *.txt\necho '*'\n", {}},
+        WarningCase{"NoHeaderNoTaskInIt", "; c\nls\n\npwd\n", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Record lines as a run writes them: the time, the path, the event, details.
+std::string RecordLine(const std::string& path, const std::string& event, const std::string& details) {
+  return "2026-12-24T10:00:00+00:00\t" + path + "\t" + event + (details.empty() ? "" : "\t" + details) + "\n";
+}
+
+// A run's record: start, tasks (status and line), end.
+std::string RecordedRun(const std::string& path, const std::string& time, const std::vector<std::string>& tasks,
+                        bool ended) {
+  std::string text = time + "\t" + path + "\tstart\tdue\n";
+  int failed = 0;
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    text += time + "\t" + path + "\ttask " + std::to_string(i + 1) + "\t" + tasks[i] + "\n";
+    if (tasks[i].rfind("exit 0\t", 0) != 0) ++failed;
+  }
+  if (ended)
+    text += time + "\t" + path + "\tend\texit 0\ttasks " + std::to_string(tasks.size()) + "\tfailed " +
+            std::to_string(failed) + "\t00:00:05.00\n";
+  return text;
+}
+
+// What the listing shows of the last run: its lines from "Last run:" to the
+// blank line before the tasks.
+std::vector<std::string> LastRunLines(const std::string& out) {
+  std::vector<std::string> lines = Lines(out), shown;
+  bool in = false;
+  for (const std::string& line : lines) {
+    if (line.rfind("Last run:", 0) == 0) in = true;
+    if (line.empty()) break;
+    if (in) shown.push_back(line);
+  }
+  return shown;
+}
+
+struct LastRunCase {
+  const char* name;
+  // The record's two files ("" for none), "@" standing for the file's
+  // full path and "%" for another file's.
+  std::string log, older;
+  mode_t mode;
+  std::vector<std::string> shown;
+};
+
+std::string Filled(std::string text, const std::string& path, const std::string& other) {
+  for (size_t at; (at = text.find_first_of("@%")) != std::string::npos;)
+    text.replace(at, 1, text[at] == '@' ? path : other);
+  return text;
+}
+
+class ListLastRun : public testing::TestWithParam<LastRunCase> {};
+
+TEST_P(ListLastRun, ShowsTheLastStartOfThisFileAndWhatFollowedIt) {
+  const LastRunCase& c = GetParam();
+  Dir dir;
+  std::string cfg = dir / "TARNWICK.CFG", other = dir / "OTHER.CFG";
+  e2e::WriteDue(cfg, "ls\n");
+  if (!c.log.empty()) e2e::Write(dir / "runs.log", Filled(c.log, cfg, other), c.mode);
+  if (!c.older.empty()) e2e::Write(dir / "runs.log.1", Filled(c.older, cfg, other), c.mode);
+  std::string before = e2e::Read(dir / "runs.log");
+  Outcome o = e2e::RunPlain(ListStart(dir, {"--list", cfg}));
+  ASSERT_EQ(o.code, 0) << o.err;
+  std::vector<std::string> shown;
+  for (const std::string& line : c.shown) shown.push_back(Filled(line, cfg, other));
+  EXPECT_EQ(LastRunLines(o.out), shown) << o.out;
+  EXPECT_EQ(e2e::Read(dir / "runs.log"), before);
+}
+
+const char kT1[] = "2026-12-23T08:00:00+01:00";
+const char kT2[] = "2026-12-24T08:00:00+01:00";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListLastRun,
+    testing::Values(
+        LastRunCase{"NoRecord", "", "", 0600, {}},
+        LastRunCase{"NoRunOfThisFile", RecordedRun("%", kT1, {"exit 1\t00:00:00.01\tfalse"}, true), "", 0600,
+                    {"Last run:    none in the record"}},
+        LastRunCase{"TheLastOfTwoRunsAmongAnotherFilesLines",
+                    RecordedRun("@", kT1, {"exit 3\t00:00:00.01\told"}, true) +
+                        RecordedRun("@", kT2, {"exit 0\t00:00:00.01\tls", "exit 2\t00:00:01.00\tmake backup"}, true) +
+                        RecordedRun("%", kT2, {"exit 9\t00:00:00.01\tnot ours"}, false),
+                    "", 0600,
+                    {std::string("Last run:    ") + kT2 + ", start due",
+                     "Failed:      task 2: exit 2: make backup",
+                     std::string("Ended:       ") + kT2 + ", exit 0, tasks 2, failed 1, 00:00:05.00"}},
+        LastRunCase{"CutShort", RecordedRun("@", kT2, {"signal KILL\t00:00:00.01\tsleep 9"}, false), "", 0600,
+                    {std::string("Last run:    ") + kT2 + ", start due", "Failed:      task 1: signal KILL: sleep 9",
+                     "Ended:       no end line"}},
+        LastRunCase{"TurnedOverFile", RecordedRun("%", kT2, {}, true),
+                    RecordedRun("@", kT1, {"not started\t00:00:00.00\tls", "exit 1\t00:00:00.00\tfalse"}, true), 0600,
+                    {std::string("Last run:    ") + kT1 + ", start due", "Failed:      task 1: not started: ls",
+                     "             task 2: exit 1: false",
+                     std::string("Ended:       ") + kT1 + ", exit 0, tasks 2, failed 2, 00:00:05.00"}},
+        LastRunCase{"ARunGoingOnPastATurnOver", RecordLine("@", "task 2", "exit 4\t00:00:00.00\tsecond") +
+                                                   RecordLine("@", "end", "exit 0\ttasks 2\tfailed 1\t00:00:01.00"),
+                    RecordedRun("@", kT1, {"exit 0\t00:00:00.00\tfirst"}, false), 0600,
+                    {std::string("Last run:    ") + kT1 + ", start due", "Failed:      task 2: exit 4: second",
+                     "Ended:       2026-12-24T10:00:00+00:00, exit 0, tasks 2, failed 1, 00:00:01.00"}},
+        // Escaped once on output: the record's own escapes as they are,
+        // a raw ESC and a lone backslash escaped.
+        LastRunCase{"FieldsEscapedAgain", RecordedRun("@", kT2, {"exit 1\t00:00:00.00\tprintf '\\t\x1b[2J\\q'"}, true),
+                    "", 0600,
+                    {std::string("Last run:    ") + kT2 + ", start due", "Failed:      task 1: exit 1: printf '\\t\\e[2J\\\\q'",
+                     std::string("Ended:       ") + kT2 + ", exit 0, tasks 1, failed 1, 00:00:05.00"}},
+        // A record a run would not write to is not read.
+        LastRunCase{"ARecordOthersCanWrite", RecordedRun("@", kT2, {"exit 1\t00:00:00.00\tfalse"}, true), "", 0622, {}},
+        LastRunCase{"AFileThatIsNoRecord", "export PATH\n" + RecordedRun("@", kT2, {}, true), "", 0600, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Real runs: one that ended with a failed task, then one that a signal
+// ended with no chance to write its end line.
+TEST(ListEndToEnd, ShowsWhatTheRecordSaysOfTheLastRealRun) {
+  Dir dir;
+  std::string cfg = dir / "TARNWICK.CFG";
+  e2e::WriteDue(cfg, "false\necho fine\n");
+  Outcome run = e2e::RunPlain(ListStart(dir, {cfg}));
+  ASSERT_EQ(run.code, 0) << run.out;
+  Outcome o = e2e::RunPlain(ListStart(dir, {"--list", cfg}));
+  std::vector<std::string> shown = LastRunLines(o.out);
+  ASSERT_EQ(shown.size(), 3u) << o.out;
+  EXPECT_TRUE(shown[0].starts_with("Last run:    20") && shown[0].ends_with(", start due")) << shown[0];
+  EXPECT_EQ(shown[1], "Failed:      task 1: exit 1: false");
+  EXPECT_TRUE(shown[2].starts_with("Ended:       20")) << shown[2];
+  EXPECT_NE(shown[2].find(", exit 0, tasks 2, failed 1, "), std::string::npos) << shown[2];
+
+  e2e::WriteDue(cfg, "echo fine\nkill -KILL $PPID\n");
+  run = e2e::RunPlain(ListStart(dir, {cfg}));
+  ASSERT_EQ(run.signal, SIGKILL);
+  o = e2e::RunPlain(ListStart(dir, {"--list", cfg}));
+  shown = LastRunLines(o.out);
+  ASSERT_EQ(shown.size(), 2u) << o.out;
+  EXPECT_TRUE(shown[0].ends_with(", start due")) << shown[0];
+  EXPECT_EQ(shown[1], "Ended:       no end line");
+}
+
+// Lines far longer than a piece of output: every row whole and in order.
+TEST(ListEndToEnd, ABigFileIsListedWhole) {
+  Dir dir;
+  std::string cfg = dir / "TARNWICK.CFG";
+  std::string file = "# big\n\n\n\n", rows;
+  for (int i = 1; i <= 200; ++i) {
+    std::string task = "echo " + std::to_string(i) + std::string(60000, static_cast<char>('a' + i % 26));
+    file += task + "\n";
+    char head[64];
+    std::snprintf(head, sizeof head, "%6d %5d  %-15s", i + 4, i, "-");
+    rows += head + task + "\n";
+  }
+  file += "printf '\\033[2J'\n";
+  rows += "   205   201  -              printf '\\\\033[2J'\n";
+  e2e::WriteDue(cfg, file);
+  Outcome o = e2e::RunPlain(ListStart(dir, {"--list", cfg}));
+  ASSERT_EQ(o.code, 0) << o.err;
+  const std::string titles = "  Line  Task  Directives     Task line\n";
+  size_t table = o.out.find(titles);
+  ASSERT_NE(table, std::string::npos) << o.out.substr(0, 1000);
+  EXPECT_TRUE(o.out.substr(table + titles.size()) == rows) << "the rows differ; the listing is " << o.out.size() << " bytes";
+}
+
 // The listing's directives against a real run of the same file: which
 // tasks the runner showed a box for and which it paused after.
 class Watching : public ScriptedPlatform {
  public:
   std::map<int, bool> box, paused;
   void Wait(int ms) override {
-    if (ms == 2000 && RowText(TheScreen(), 13).find("Running Task #") != std::string::npos) box[State.TaskNumber] = true;
+    if (ms == kRunningTaskBoxWaitMs && RowText(TheScreen(), 13).find("Running Task #") != std::string::npos) box[State.TaskNumber] = true;
     ScriptedPlatform::Wait(ms);
   }
 };
@@ -150,9 +400,10 @@ TEST(ListAgainstARun, EveryTasksDirectivesAreTheRunnersOwn) {
   std::string listing;
   {
     ScriptedRun run;
-    Listing l = ListTasks({"TARNWICK.CFG"});
-    ASSERT_EQ(l.code, 0) << l.err;
-    listing = l.out;
+    std::string err;
+    ListOutput output{[&listing](std::string_view text) { listing += text; },
+                      [&err](std::string_view text) { err += text; }};
+    ASSERT_EQ(ListTasks({"TARNWICK.CFG"}, output), 0) << err;
   }
   ScriptedRun run;
   Watching watching;

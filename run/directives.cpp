@@ -1,0 +1,18 @@
+#include "run/directives.h"
+
+bool IsDescriptionLine(std::string_view line) { return !line.empty() && line[0] == '#'; }
+
+HeaderDirective HeaderDirectiveOf(std::string_view upper) {
+  if (upper == "*ASK*") return HeaderDirective::Ask;
+  if (upper == "*ALLPAUSE*") return HeaderDirective::AllPause;
+  if (upper == "*ALLNOCLEAR*") return HeaderDirective::AllNoClear;
+  return HeaderDirective::None;
+}
+
+LineKind ClassifyLine(std::string_view upper) {
+  if (upper.empty()) return LineKind::Empty;
+  if (upper[0] == ';' || upper[0] == ' ') return LineKind::Comment;
+  if (upper == "*PAUSE*") return LineKind::Pause;
+  if (upper == "*NOCLEAR*") return LineKind::NoClear;
+  return LineKind::Task;
+}
