@@ -31,6 +31,8 @@ std::string Distrust(const FileFacts& f) {
   if (!f.ownedByUser) return "owned by another user";
   if (f.writableByOthers)
     return "writable by group or others (chmod go-w " + Cp437FromOutside(ConfigFullPath()) + ")";
+  if (f.writableThroughList)
+    return "writable by others through an access list (setfacl -b " + Cp437FromOutside(ConfigFullPath()) + ")";
   return "";
 }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/host/access_list.h"
 #include "platform/host/dos.h"
 #include "platform/host/user_db.h"
 
@@ -88,16 +89,18 @@ bool Follow(Walk& w, int link, const struct stat& st) {
   return true;
 }
 
-// Why the folder at path is not to be trusted with its entry name, owned by
-// entryOwner; "" when it may be.
-std::string FolderDistrust(const struct stat& folder, const std::string& path, const std::string& name,
+// Why the folder at path (held open as dir) is not to be trusted with its
+// entry name, owned by entryOwner; "" when it may be.
+std::string FolderDistrust(int dir, const struct stat& folder, const std::string& path, const std::string& name,
                            uid_t entryOwner) {
   uid_t me = geteuid();
   if (folder.st_uid != me && folder.st_uid != 0) return "folder " + path + " is owned by another user";
   bool others = (folder.st_mode & S_IWOTH) != 0;
   // The group file is read only for a folder that needs it.
   bool group = (folder.st_mode & S_IWGRP) != 0 && !IsPrivateGroup(me, folder.st_gid);
-  if (!others && !group) return "";
+  // The mode bits say it first, with their own advice.
+  bool listed = !others && !group && WritableThroughAccessList(dir, true, folder.st_gid);
+  if (!others && !group && !listed) return "";
   // In a sticky folder no one else can rename or remove an entry the user or
   // root owns; for anyone else's, taking write from the folder is no advice
   // (it is /tmp).
@@ -105,6 +108,7 @@ std::string FolderDistrust(const struct stat& folder, const std::string& path, c
     if (entryOwner == me || entryOwner == 0) return "";
     return "folder " + path + " is writable by others, and " + name + " in it is another user's";
   }
+  if (listed) return "folder " + path + " is writable by others through an access list (setfacl -b " + path + ")";
   const char* bits = others && group ? "go-w" : others ? "o-w" : "g-w";
   return "folder " + path + " is writable by others (chmod " + bits + " " + path + ")";
 }
@@ -115,7 +119,7 @@ bool Step(Walk& w, const std::string& name, int* fd) {
   int entry = openat(w.dir, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   struct stat st {};
   if (entry < 0 || fstat(entry, &st) != 0) return Fail(w, errno, entry);
-  std::string why = FolderDistrust(w.dirStat, w.dirPath, name, st.st_uid);
+  std::string why = FolderDistrust(w.dir, w.dirStat, w.dirPath, name, st.st_uid);
   if (!why.empty()) {
     close(entry);
     *w.distrust = why;
