@@ -47,9 +47,11 @@ bool FindEntry(const char* path, unsigned long id, size_t minFields, std::vector
 bool ReadSmallFileIfThere(const char* path, std::string* text) {
   int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno == ENOENT;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) text->append(buf, static_cast<size_t>(n));
   close(fd);
-  *text = ReadSmallFile(path);
-  return true;
+  return n == 0;
 }
 
 }  // namespace
