@@ -96,6 +96,41 @@ TEST_P(TrustedPath, FoldersOnTheWayDecide) {
   EXPECT_EQ(o.out.find("Datestamp on Configuration File"), std::string::npos) << "the stamp was looked at";
 }
 
+// An existing file that cannot be opened says why, where a missing one has
+// the cannot-open line alone.
+TEST(CannotOpen, TheSystemsReasonUnderTheCannotOpenLine) {
+  struct Case {
+    const char* what;
+    std::string cfg;
+    mode_t fileMode, folderMode;
+    const char* line;  // "" for none
+  };
+  const Case cases[] = {
+      {"a file no one may read", "/tmp/shut/T.CFG", 0200, 0700, "  Cannot open: Permission denied"},
+      {"a folder that cannot be searched", "/tmp/shut/T.CFG", 0600, 0600, "  Cannot open: Permission denied"},
+      {"a missing file", "/tmp/shut/GONE.CFG", 0600, 0700, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    ASSERT_EQ(w.Why(), "") << "the owner cases must run as a user of their own";
+    w.Folder("/tmp/out", 0, 0755);
+    w.Folder("/tmp/shut", kUser, 0700);
+    WriteDue(w, "/tmp/shut/T.CFG", c.fileMode);
+    w.Folder("/tmp/shut", kUser, c.folderMode);
+    ASSERT_EQ(w.Why(), "");
+    e2e::Outcome o = RunAsUser(w, c.cfg, kHome);
+    ASSERT_TRUE(o.ended) << o.out;
+    EXPECT_EQ(o.code, 2);
+    std::string report = "\u25A0 Missing Specified Configuration File:  " + c.cfg + "\n";
+    size_t at = o.out.find(report);
+    ASSERT_NE(at, std::string::npos) << o.out;
+    std::string next = o.out.substr(at + report.size());
+    EXPECT_EQ(next.substr(0, next.find('\n')), c.line) << o.out;
+    EXPECT_FALSE(e2e::Exists(kRan));
+  }
+}
+
 void OpenFolder(World& w) { w.Folder("/tmp/open", kUser, 0777); }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,10 +6,13 @@
 #include "platform/host/trusted_path.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <deque>
 
@@ -45,9 +48,16 @@ void PutFirst(const std::string& text, std::deque<std::string>* rest) {
   rest->insert(rest->begin(), parts.begin(), parts.end());
 }
 
+// In /proc a missing entry is a descriptor that is not open (/proc/self/fd/3,
+// /dev/stdin), not a missing file: its reason is worth telling.
+bool InProc(int dir) {
+  struct statfs fs {};
+  return dir >= 0 && fstatfs(dir, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
+
 bool Fail(Walk& w, int err, int closing = -1) {
   if (closing >= 0) close(closing);
-  *w.reason = std::strerror(err);
+  *w.reason = err == ENOENT && !InProc(w.dir) ? "" : std::strerror(err);
   return false;
 }
 
@@ -77,7 +87,9 @@ std::string Parent(const std::string& dir) {
 // The link's target, read from the link itself; its components come next.
 bool Follow(Walk& w, int link, const struct stat& st) {
   if (++w.links > kMaxLinks) return Fail(w, ELOOP);
-  std::string target(static_cast<size_t>(st.st_size) + 1, '\0');
+  // Links in /proc tell no size: room for the longest path then.
+  size_t room = st.st_size > 0 ? static_cast<size_t>(st.st_size) : PATH_MAX;
+  std::string target(room + 1, '\0');
   ssize_t n = readlinkat(link, "", target.data(), target.size());
   if (n < 0) return Fail(w, errno);
   // Changed since its size was read: links are never rewritten in place.
