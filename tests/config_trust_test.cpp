@@ -246,4 +246,20 @@ TEST(ConfigTrust, NameThatCannotBeOpenedSaysWhy) {
   }
 }
 
+// Standard input from a pipe, named as /dev/stdin or by its descriptor.
+TEST(ConfigTrust, PipeNamedByItsDescriptorIsNotARegularFile) {
+  ScriptedRun run;
+  TempDir tmp;
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  for (const std::string& named : {"/proc/self/fd/" + std::to_string(ends[0]), "/dev/fd/" + std::to_string(ends[0])}) {
+    ResetScreen(25);
+    OpenResult r = Open(run, named.c_str());
+    EXPECT_EQ(r.code, 2) << named;
+    EXPECT_EQ(r.report, CannotOpen(named) + "  Not trusted: not a regular file\n");
+  }
+  close(ends[0]);
+  close(ends[1]);
+}
+
 }  // namespace

@@ -138,6 +138,19 @@ bool Step(Walk& w, const std::string& name, int* fd) {
     return false;
   }
   if (S_ISLNK(st.st_mode)) {
+    // A descriptor's name in /proc (/dev/stdin's end) that leads to a pipe or
+    // a socket reads as no path at all: the kernel's own look says what it
+    // is, to be refused as not a regular file. Files and folders are walked.
+    if (w.rest.empty() && InProc(w.dir)) {
+      int probe = openat(w.dir, name.c_str(), O_PATH | O_CLOEXEC);
+      struct stat reached {};
+      if (probe >= 0 && fstat(probe, &reached) == 0 && !S_ISREG(reached.st_mode) && !S_ISDIR(reached.st_mode)) {
+        close(entry);
+        *fd = probe;
+        return true;
+      }
+      if (probe >= 0) close(probe);
+    }
     bool followed = Follow(w, entry, st);
     close(entry);
     return followed;
