@@ -22,6 +22,12 @@ std::string CannotOpenLine() {
   return " Missing Specified Configuration File:  " + Cp437FromOutside(ConfigFullPath());
 }
 
+// A missing file is said by the cannot-open line alone; any other reason
+// (a permission, a descriptor's name that is not open) on a line of its own.
+std::string WhyNotOpened(const std::string& reason) {
+  return reason.empty() ? "" : "  Cannot open: " + Cp437FromOutside(reason);
+}
+
 // Why the opened file is not to be run; "" when it may be. A symbolic link
 // was followed by the open, so this is the file it reaches.
 std::string Distrust(const FileFacts& f) {
@@ -31,6 +37,8 @@ std::string Distrust(const FileFacts& f) {
   if (!f.ownedByUser) return "owned by another user";
   if (f.writableByOthers)
     return "writable by group or others (chmod go-w " + Cp437FromOutside(ConfigFullPath()) + ")";
+  if (f.writableThroughList)
+    return "writable by others through an access list (setfacl -b " + Cp437FromOutside(ConfigFullPath()) + ")";
   return "";
 }
 
@@ -43,12 +51,13 @@ ConfigRefusal OpenTrustedConfigFile() {
   std::string reason, folder;
   int fd = OpenByTrustedPath(State.ConfigPath, &reason, &folder);
   if (!folder.empty()) return {2, CannotOpenLine(), "  Not trusted: " + Cp437FromOutside(folder)};
-  if (fd < 0) return {2, CannotOpenLine(), ""};
+  if (fd < 0) return {2, CannotOpenLine(), WhyNotOpened(reason)};
 
   FileFacts facts;
   if (!FactsOf(fd, &facts, &reason)) {
-    CloseFile(fd, &reason);
-    return {2, CannotOpenLine(), ""};
+    std::string closing;
+    CloseFile(fd, &closing);
+    return {2, CannotOpenLine(), WhyNotOpened(reason)};
   }
   std::string refusal = Distrust(facts);
   if (!refusal.empty()) {

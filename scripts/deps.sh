@@ -15,6 +15,8 @@ if [ "${1:-}" = "--tests" ]; then
   command -v faketime >/dev/null 2>&1 || need="$need faketime"
   # The owner and group cases run the program as a test user through setpriv.
   [ -x /usr/bin/setpriv ] || need="$need util-linux"
+  # The access-list cases set their lists with setfacl.
+  command -v setfacl >/dev/null 2>&1 || need="$need acl"
   command -v clang++ >/dev/null 2>&1 || need="$need clang"
   # libFuzzer's runtime comes apart from the compiler.
   if command -v clang++ >/dev/null 2>&1; then

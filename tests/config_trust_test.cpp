@@ -228,4 +228,44 @@ TEST(ConfigTrust, MissingNamedFileHasNoTrustLine) {
   EXPECT_EQ(r.report, CannotOpen(tmp.path + "/Missing.cfg"));
 }
 
+// A name that cannot be opened for another reason than a missing file: the
+// system's reason on a line of its own. A descriptor that is not open is no
+// missing file.
+TEST(ConfigTrust, NameThatCannotBeOpenedSaysWhy) {
+  struct Case {
+    std::string named;
+    const char* reason;
+  };
+  ScriptedRun run;
+  TempDir tmp;
+  WriteFile("TARNWICK.CFG", "task\n", 0600);
+  const Case cases[] = {
+      {"/proc/self/fd/987", "No such file or directory"},
+      {"/dev/fd/987", "No such file or directory"},
+      {tmp.path + "/TARNWICK.CFG/inside", "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    ResetScreen(25);
+    OpenResult r = Open(run, c.named.c_str());
+    EXPECT_EQ(r.code, 2) << c.named;
+    EXPECT_EQ(r.report, CannotOpen(c.named) + "  Cannot open: " + c.reason + "\n");
+  }
+}
+
+// Standard input from a pipe, named as /dev/stdin or by its descriptor.
+TEST(ConfigTrust, PipeNamedByItsDescriptorIsNotARegularFile) {
+  ScriptedRun run;
+  TempDir tmp;
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  for (const std::string& named : {"/proc/self/fd/" + std::to_string(ends[0]), "/dev/fd/" + std::to_string(ends[0])}) {
+    ResetScreen(25);
+    OpenResult r = Open(run, named.c_str());
+    EXPECT_EQ(r.code, 2) << named;
+    EXPECT_EQ(r.report, CannotOpen(named) + "  Not trusted: not a regular file\n");
+  }
+  close(ends[0]);
+  close(ends[1]);
+}
+
 }  // namespace

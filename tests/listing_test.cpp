@@ -2,6 +2,7 @@
 // and a line about the program, neither touching the terminal.
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <map>
 #include <sstream>
 
@@ -380,6 +381,53 @@ TEST(ListEndToEnd, ABigFileIsListedWhole) {
   ASSERT_NE(table, std::string::npos) << o.out.substr(0, 1000);
   EXPECT_TRUE(o.out.substr(table + titles.size()) == rows) << "the rows differ; the listing is " << o.out.size() << " bytes";
 }
+
+// An access list gives another user write: the look refuses the file with
+// the very words of the run, and neither reads it nor touches its stamp.
+struct ListedCase {
+  const char* name;
+  const char* file;    // under the test's directory
+  const char* listOn;  // what setfacl -m is given
+  const char* entries;
+  const char* says;  // "%s" stands for the folder or file named
+};
+
+class ListAccessLists : public testing::TestWithParam<ListedCase> {};
+
+TEST_P(ListAccessLists, RefusesWhatARunRefuses) {
+  const ListedCase& c = GetParam();
+  Dir dir;
+  ASSERT_EQ(mkdir((dir / "jobs").c_str(), 0700), 0);
+  std::string cfg = dir / c.file;
+  e2e::WriteDue(cfg, "echo ran >> " + (dir / "ran") + "\n");
+  std::string named = dir / c.listOn;
+  std::string setfacl = std::string("setfacl -m ") + c.entries + " " + named;
+  ASSERT_EQ(std::system(setfacl.c_str()), 0) << setfacl << ": the test file system needs access lists";
+  timespec before = e2e::Mtime(cfg);
+  std::string says = c.says;
+  for (size_t at; (at = says.find("%s")) != std::string::npos;) says.replace(at, 2, named);
+
+  Outcome listed = e2e::RunPlain(ListStart(dir, {"--list", cfg}));
+  EXPECT_EQ(listed.code, 2);
+  EXPECT_EQ(listed.out, "");
+  EXPECT_NE(listed.err.find("Not trusted: " + says), std::string::npos) << listed.err;
+
+  Outcome run = e2e::RunPlain(ListStart(dir, {cfg, "/D", "/W"}));
+  EXPECT_EQ(run.code, 2);
+  std::string rows = run.out;
+  std::erase(rows, '\n');
+  EXPECT_NE(rows.find("  Not trusted: " + says), std::string::npos) << run.out;
+  EXPECT_FALSE(e2e::Exists(dir / "ran"));
+  EXPECT_TRUE(e2e::SameTime(e2e::Mtime(cfg), before));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListAccessLists,
+    testing::Values(ListedCase{"OnTheFile", "jobs/T.CFG", "jobs/T.CFG", "u:4343:rw",
+                               "writable by others through an access list (setfacl -b %s)"},
+                    ListedCase{"OnItsFolder", "jobs/T.CFG", "jobs", "g:4444:rwx",
+                               "folder %s is writable by others through an access list (setfacl -b %s)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The listing's directives against a real run of the same file: which
 // tasks the runner showed a box for and which it paused after.

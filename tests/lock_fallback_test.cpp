@@ -71,6 +71,44 @@ TEST_P(StandIn, KeepsTwoStartsApartAndIsGoneAfterwards) {
 INSTANTIATE_TEST_SUITE_P(Refusals, StandIn, testing::Values("ENOLCK", "EBADF", "ENOSYS"),
                          [](const auto& info) { return std::string(info.param); });
 
+// An account that /etc/passwd does not list (a directory service's): HOME,
+// a folder of its own, holds the stand-in lock.
+TEST(UnlistedAccount, LocksInItsHomeFromTheEnvironment) {
+  constexpr uid_t kUnlisted = 4545;
+  World w;
+  ASSERT_EQ(w.Why(), "") << "this case must run as a user of its own";
+  const std::string home = "/tmp/home/ds";
+  w.Folder(home, kUnlisted, 0700);
+  w.Folder("/tmp/jobs", kUnlisted, 0700);
+  const std::string cfg = "/tmp/jobs/TARNWICK.CFG";
+  w.Write(cfg, "# Unlisted\n*ASK*\n*ALLNOCLEAR*\n\necho ran >> /tmp/jobs/log\n", kUnlisted, 0600);
+  e2e::SetMtime(cfg, time(nullptr) - 2 * 24 * 3600);
+  ASSERT_EQ(w.Why(), "");
+  auto start = [&] {
+    std::vector<std::string> command = w.AsUser({FLOCK_REFUSED, "ENOLCK", TARNWICK_BINARY, cfg, "/D", "/W"}, kUnlisted);
+    PtyOptions o;
+    o.program = command[0];
+    o.args.assign(command.begin() + 1, command.end());
+    o.cwd = "/tmp/jobs";
+    o.setEnv = {{"HOME", home}};
+    o.unsetEnv = {"XDG_RUNTIME_DIR"};
+    return o;
+  };
+  PtySession first(start());
+  ASSERT_TRUE(first.WaitForText("What do you want to do?")) << first.ScreenText();
+  EXPECT_EQ(first.RowText(9), "") << "no lock was had";
+  PtySession second(start());
+  ASSERT_TRUE(second.WaitForText(kWaitingForRun)) << second.ScreenText();
+  const std::string folder = home + "/.local/state/tarnwick";
+  struct stat st {};
+  ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  EXPECT_EQ(st.st_uid, kUnlisted);
+  ASSERT_NO_FATAL_FAILURE(ExpectSecondFindsTheDayRun(first, second));
+  EXPECT_EQ(Runs(), 1);
+  EXPECT_TRUE(std::filesystem::is_empty(folder)) << "a lock file was left behind";
+}
+
 struct NoLockCase {
   const char* name;
   const char* err;

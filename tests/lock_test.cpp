@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -216,6 +217,85 @@ INSTANTIATE_TEST_SUITE_P(
                     UnsafeCase{"AnotherOwner", 3, "%s is not the user's own"},
                     UnsafeCase{"HomeOfAnother", 4, "%h is not the user's own"},
                     UnsafeCase{"NoHome", 5, "no home folder in %p"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An account the passwd file does not list (a directory service's): HOME
+// stands in, but only as an absolute path to a folder of the user's own
+// that no one else can write.
+struct UnlistedCase {
+  const char* name;
+  int kind;
+  const char* reason;  // "" where the folder is made in HOME; "%h" HOME, "%p" the passwd file
+};
+
+class UnlistedAccount : public LockFolder, public testing::WithParamInterface<UnlistedCase> {
+ protected:
+  void SetUp() override {
+    LockFolder::SetUp();
+    WriteFile(passwd, "someone:x:4999:4999::" + home + ":/bin/sh\n");
+    const char* was = std::getenv("HOME");
+    saved = was ? std::make_unique<std::string>(was) : nullptr;
+  }
+  void TearDown() override {
+    if (saved)
+      setenv("HOME", saved->c_str(), 1);
+    else
+      unsetenv("HOME");
+  }
+  std::unique_ptr<std::string> saved;
+};
+
+TEST_P(UnlistedAccount, TakesHomeOnlyWhenItIsPrivate) {
+  const UnlistedCase& c = GetParam();
+  std::string value = home;
+  switch (c.kind) {
+    case 1:
+      value = "home";  // relative
+      break;
+    case 2:
+      ASSERT_EQ(chmod(home.c_str(), 0775), 0);
+      break;
+    case 3:
+      ASSERT_EQ(chown(home.c_str(), 65534, 65534), 0) << "needs root to give the home away";
+      break;
+    case 4:
+      ASSERT_EQ(std::system(("setfacl -m g:4444:rwx " + home).c_str()), 0) << "setfacl on " << home;
+      break;
+    case 5:
+      value = home + "/";
+      break;
+  }
+  if (c.kind == 6)
+    unsetenv("HOME");
+  else
+    setenv("HOME", value.c_str(), 1);
+  std::string reason;
+  int dir = OpenLockFolder(&reason, passwd.c_str());
+  std::string expected = c.reason;
+  if (size_t at = expected.find("%h"); at != std::string::npos) expected.replace(at, 2, home);
+  if (size_t at = expected.find("%p"); at != std::string::npos) expected.replace(at, 2, passwd);
+  if (expected.empty()) {
+    ASSERT_GE(dir, 0) << reason;
+    close(dir);
+    struct stat st {};
+    ASSERT_EQ(lstat(Folder().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(st.st_uid, geteuid());
+    return;
+  }
+  EXPECT_EQ(dir, -1);
+  EXPECT_EQ(reason, expected);
+  EXPECT_FALSE(std::filesystem::exists(home + "/.local")) << "made in a home that was not safe";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnlistedAccount,
+    testing::Values(UnlistedCase{"PrivateHome", 0, ""}, UnlistedCase{"WithASlashAtTheEnd", 5, ""},
+                    UnlistedCase{"Relative", 1, "no entry in %p and no absolute HOME"},
+                    UnlistedCase{"Unset", 6, "no entry in %p and no absolute HOME"},
+                    UnlistedCase{"GroupWritable", 2, "%h is writable by others"},
+                    UnlistedCase{"AnotherOwner", 3, "%h is not the user's own"},
+                    UnlistedCase{"AccessListForAGroup", 4, "%h is writable by others"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Named by the file, taken by one start at a time, and removed by its holder

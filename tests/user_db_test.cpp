@@ -22,12 +22,16 @@ class UserDbTest : public ::testing::Test {
               "broken:x::100:no id:/nowhere:/bin/sh\n"
               "me:x:1000:1000:Me,,,:/home/me:/bin/bash\n"
               "shared:x:1001:100::/home/shared:/bin/sh\n"
-              "odd:x:1002:1002::/home/odd:/bin/sh");  // no line end at the end
+              "odd:x:1002:1002::/home/odd:/bin/sh\n"
+              "solo:x:1003:1003::/home/solo:/bin/sh\n"
+              "lodger:x:1004:1003:primary group solo's, listed nowhere else:/home/lodger:/bin/sh\n"
+              "me2:x:1000:1000:me again, the same account:/home/me:/bin/sh");  // no line end at the end
     WriteFile(group,
               "root:x:0:\n"
               "users:x:100:shared,me\n"
               "me:x:1000:\n"
-              "odd:x:1002:someone\n");
+              "odd:x:1002:someone\n"
+              "solo:x:1003:\n");
   }
 };
 
@@ -64,9 +68,42 @@ TEST_F(UserDbTest, APrivateGroupIsTheUsersOwnWithNoOtherMember) {
       {1001, 100, false, "primary but named otherwise"},
       {1002, 1002, false, "another member"},
       {4242, 4242, false, "no such user"},
+      {1003, 1003, false, "another account's primary group too"},
   };
+  const std::string files = dir.path + "/nsswitch.conf";
+  WriteFile(files, "passwd: files systemd\ngroup: files\n");
   for (const Case& c : cases)
-    EXPECT_EQ(IsPrivateGroup(c.uid, c.gid, passwd.c_str(), group.c_str()), c.isPrivate) << c.why;
+    EXPECT_EQ(IsPrivateGroup(c.uid, c.gid, passwd.c_str(), group.c_str(), files.c_str()), c.isPrivate) << c.why;
+  // The same group, where the name service could add members elsewhere.
+  const std::string ldap = dir.path + "/ldap.conf";
+  WriteFile(ldap, "passwd: files ldap\ngroup: files ldap\n");
+  EXPECT_FALSE(IsPrivateGroup(1000, 1000, passwd.c_str(), group.c_str(), ldap.c_str()));
+}
+
+TEST_F(UserDbTest, OnlyTheFilesAndSystemdAsSourcesKeepTheUsersToTheFiles) {
+  struct Case {
+    const char* text;
+    bool filesOnly;
+  } cases[] = {
+      {"passwd:         files systemd\ngroup:          files systemd\nhosts: files dns mdns4\n", true},
+      {"passwd: files\ngroup: files [SUCCESS=merge] systemd\n", true},
+      {"# passwd: ldap\npasswd: files # sss later\n", true},
+      {"hosts: files ldap\n", true},
+      {"", true},
+      {"passwd: files sss\ngroup: files sss\n", false},
+      {"passwd: files\ngroup: files ldap\n", false},
+      {"passwd: compat\ngroup: compat\n", false},
+      {"passwd: files [NOTFOUND=return] winbind\n", false},
+      {"group:\tfiles\textrausers\n", false},
+  };
+  const std::string conf = dir.path + "/nsswitch.conf";
+  for (const Case& c : cases) {
+    WriteFile(conf, c.text);
+    EXPECT_EQ(UsersFromFilesOnly(conf.c_str()), c.filesOnly) << c.text;
+  }
+  EXPECT_TRUE(UsersFromFilesOnly((dir.path + "/missing").c_str())) << "the C library then reads the files";
+  // Not readable (a folder stands for a file no one may read, even as root).
+  EXPECT_FALSE(UsersFromFilesOnly(dir.path.c_str()));
 }
 
 }  // namespace

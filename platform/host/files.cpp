@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/host/access_list.h"
 #include "platform/host/user_db.h"
 
 namespace {
@@ -33,6 +34,9 @@ bool FactsOf(int fd, FileFacts* facts, std::string* reason) {
   // (the group file is read only for a file that needs it).
   facts->writableByOthers = (st.st_mode & S_IWOTH) != 0 ||
                             ((st.st_mode & S_IWGRP) != 0 && !IsPrivateGroup(geteuid(), st.st_gid));
+  // The lists are read only for a file the mode bits let through.
+  facts->writableThroughList = facts->regular && facts->ownedByUser && !facts->writableByOthers &&
+                               WritableThroughAccessList(fd, false, st.st_gid);
   facts->dev = static_cast<unsigned long long>(st.st_dev);
   facts->ino = static_cast<unsigned long long>(st.st_ino);
   return true;

@@ -8,6 +8,7 @@ struct FileFacts {
   bool regular = false;
   bool ownedByUser = false;      // by the effective user
   bool writableByOthers = false; // by others, or by a group not the user's private one
+  bool writableThroughList = false; // the same through an access list (or one that cannot be read)
   unsigned long long dev = 0, ino = 0;
 };
 

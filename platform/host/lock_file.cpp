@@ -1,14 +1,17 @@
 // The stand-in lock file, for a file system that refuses a lock on the
 // configuration file itself: in a folder of the user's own found from the
-// password database, never from the environment, which differs between a
-// login shell, cron, su and ssh.
+// password database, not from the environment, which differs between a
+// login shell, cron, su and ssh (HOME stands in only for an account the
+// database does not list).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
+#include "platform/host/access_list.h"
 #include "platform/host/lock.h"
 #include "platform/host/own_folder.h"
 #include "platform/host/user_db.h"
@@ -30,18 +33,57 @@ bool LockWhole(int fd) {
   return fcntl(fd, F_OFD_SETLK, &whole) == 0;
 }
 
+// The path without the slashes at its end ("/" stays).
+std::string Trimmed(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// The home of an account that the passwd file does not list (a directory
+// service's): HOME, taken only when it names a folder of the user's own
+// that no one else can write, since any process could have set it.
+int OpenHomeFromEnvironment(const std::string& path, std::string* reason, const char* passwdFile) {
+  if (path.empty() || path[0] != '/') {
+    *reason = std::string("no entry in ") + passwdFile + " and no absolute HOME";
+    return -1;
+  }
+  int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    *reason = Why(path, errno);
+    return -1;
+  }
+  if (!IsPrivateFolder(fd, path, reason)) {
+    close(fd);
+    return -1;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || WritableThroughAccessList(fd, true, st.st_gid)) {
+    *reason = path + " is writable by others";
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 int OpenLockFolder(std::string* reason, const char* passwdFile) {
   UserEntry user;
-  if (!LookUpUser(geteuid(), &user, passwdFile) || user.home.empty() || user.home[0] != '/') {
-    *reason = std::string("no home folder in ") + passwdFile;
-    return -1;
+  std::string path;
+  int fd = -1;
+  if (!LookUpUser(geteuid(), &user, passwdFile)) {
+    const char* home = std::getenv("HOME");
+    path = Trimmed(home != nullptr ? home : "");
+    fd = OpenHomeFromEnvironment(path, reason, passwdFile);
+  } else {
+    if (user.home.empty() || user.home[0] != '/') {
+      *reason = std::string("no home folder in ") + passwdFile;
+      return -1;
+    }
+    path = Trimmed(user.home);
+    fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) *reason = Why(path, errno);
   }
-  std::string path = user.home;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) *reason = Why(path, errno);
   for (const char* name : kFolders) {
     if (fd < 0) return -1;
     int next = OpenOrMakeOwnFolderIn(fd, path, name, O_PATH, reason);

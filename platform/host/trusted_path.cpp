@@ -6,13 +6,17 @@
 #include "platform/host/trusted_path.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <deque>
 
+#include "platform/host/access_list.h"
 #include "platform/host/dos.h"
 #include "platform/host/user_db.h"
 
@@ -44,9 +48,16 @@ void PutFirst(const std::string& text, std::deque<std::string>* rest) {
   rest->insert(rest->begin(), parts.begin(), parts.end());
 }
 
+// In /proc a missing entry is a descriptor that is not open (/proc/self/fd/3,
+// /dev/stdin), not a missing file: its reason is worth telling.
+bool InProc(int dir) {
+  struct statfs fs {};
+  return dir >= 0 && fstatfs(dir, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
+
 bool Fail(Walk& w, int err, int closing = -1) {
   if (closing >= 0) close(closing);
-  *w.reason = std::strerror(err);
+  *w.reason = err == ENOENT && !InProc(w.dir) ? "" : std::strerror(err);
   return false;
 }
 
@@ -76,7 +87,9 @@ std::string Parent(const std::string& dir) {
 // The link's target, read from the link itself; its components come next.
 bool Follow(Walk& w, int link, const struct stat& st) {
   if (++w.links > kMaxLinks) return Fail(w, ELOOP);
-  std::string target(static_cast<size_t>(st.st_size) + 1, '\0');
+  // Links in /proc tell no size: room for the longest path then.
+  size_t room = st.st_size > 0 ? static_cast<size_t>(st.st_size) : PATH_MAX;
+  std::string target(room + 1, '\0');
   ssize_t n = readlinkat(link, "", target.data(), target.size());
   if (n < 0) return Fail(w, errno);
   // Changed since its size was read: links are never rewritten in place.
@@ -88,16 +101,18 @@ bool Follow(Walk& w, int link, const struct stat& st) {
   return true;
 }
 
-// Why the folder at path is not to be trusted with its entry name, owned by
-// entryOwner; "" when it may be.
-std::string FolderDistrust(const struct stat& folder, const std::string& path, const std::string& name,
+// Why the folder at path (held open as dir) is not to be trusted with its
+// entry name, owned by entryOwner; "" when it may be.
+std::string FolderDistrust(int dir, const struct stat& folder, const std::string& path, const std::string& name,
                            uid_t entryOwner) {
   uid_t me = geteuid();
   if (folder.st_uid != me && folder.st_uid != 0) return "folder " + path + " is owned by another user";
   bool others = (folder.st_mode & S_IWOTH) != 0;
   // The group file is read only for a folder that needs it.
   bool group = (folder.st_mode & S_IWGRP) != 0 && !IsPrivateGroup(me, folder.st_gid);
-  if (!others && !group) return "";
+  // The mode bits say it first, with their own advice.
+  bool listed = !others && !group && WritableThroughAccessList(dir, true, folder.st_gid);
+  if (!others && !group && !listed) return "";
   // In a sticky folder no one else can rename or remove an entry the user or
   // root owns; for anyone else's, taking write from the folder is no advice
   // (it is /tmp).
@@ -105,6 +120,7 @@ std::string FolderDistrust(const struct stat& folder, const std::string& path, c
     if (entryOwner == me || entryOwner == 0) return "";
     return "folder " + path + " is writable by others, and " + name + " in it is another user's";
   }
+  if (listed) return "folder " + path + " is writable by others through an access list (setfacl -b " + path + ")";
   const char* bits = others && group ? "go-w" : others ? "o-w" : "g-w";
   return "folder " + path + " is writable by others (chmod " + bits + " " + path + ")";
 }
@@ -115,13 +131,26 @@ bool Step(Walk& w, const std::string& name, int* fd) {
   int entry = openat(w.dir, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   struct stat st {};
   if (entry < 0 || fstat(entry, &st) != 0) return Fail(w, errno, entry);
-  std::string why = FolderDistrust(w.dirStat, w.dirPath, name, st.st_uid);
+  std::string why = FolderDistrust(w.dir, w.dirStat, w.dirPath, name, st.st_uid);
   if (!why.empty()) {
     close(entry);
     *w.distrust = why;
     return false;
   }
   if (S_ISLNK(st.st_mode)) {
+    // A descriptor's name in /proc (/dev/stdin's end) that leads to a pipe or
+    // a socket reads as no path at all: the kernel's own look says what it
+    // is, to be refused as not a regular file. Files and folders are walked.
+    if (w.rest.empty() && InProc(w.dir)) {
+      int probe = openat(w.dir, name.c_str(), O_PATH | O_CLOEXEC);
+      struct stat reached {};
+      if (probe >= 0 && fstat(probe, &reached) == 0 && !S_ISREG(reached.st_mode) && !S_ISDIR(reached.st_mode)) {
+        close(entry);
+        *fd = probe;
+        return true;
+      }
+      if (probe >= 0) close(probe);
+    }
     bool followed = Follow(w, entry, st);
     close(entry);
     return followed;

@@ -9,7 +9,7 @@
 // folder passed must be owned by the user or by root and writable by no one
 // else: a sticky folder is safe for an entry the user (or root) owns, group
 // write for the user's private group. On failure -1 and either *reason (the
-// system's reason: the name cannot be opened) or *distrust (the folder that
-// failed, in the words of the Not-trusted line).
+// system's reason the name cannot be opened; "" where there is no such file)
+// or *distrust (the folder that failed, in the words of the Not-trusted line).
 int OpenByTrustedPath(const std::string& path, std::string* reason, std::string* distrust);
 

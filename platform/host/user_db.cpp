@@ -1,5 +1,9 @@
 #include "platform/host/user_db.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/host/small_file.h"
@@ -38,6 +42,18 @@ bool FindEntry(const char* path, unsigned long id, size_t minFields, std::vector
   return false;
 }
 
+// The file's text; true with "" when there is no such file, false when it
+// is there but cannot be read.
+bool ReadSmallFileIfThere(const char* path, std::string* text) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno == ENOENT;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) text->append(buf, static_cast<size_t>(n));
+  close(fd);
+  return n == 0;
+}
+
 }  // namespace
 
 bool LookUpUser(uid_t uid, UserEntry* user, const char* passwdFile) {
@@ -61,12 +77,43 @@ bool LookUpGroup(gid_t gid, GroupEntry* group, const char* groupFile) {
   return true;
 }
 
-bool IsPrivateGroup(uid_t uid, gid_t gid, const char* passwdFile, const char* groupFile) {
+bool UsersFromFilesOnly(const char* nsswitchFile) {
+  std::string text;
+  if (!ReadSmallFileIfThere(nsswitchFile, &text)) return false;
+  for (std::string line : SplitOn(text, '\n')) {
+    line = line.substr(0, line.find('#'));
+    std::vector<std::string> words;
+    for (size_t at = 0; (at = line.find_first_not_of(" \t", at)) != std::string::npos;) {
+      size_t end = line.find_first_of(" \t", at);
+      words.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+      at = end;
+    }
+    if (words.empty() || (words[0] != "passwd:" && words[0] != "group:")) continue;
+    for (size_t i = 1; i < words.size(); ++i) {
+      const std::string& source = words[i];
+      if (source[0] == '[') {  // an action such as [NOTFOUND=return], to its closing bracket
+        while (i < words.size() && words[i].back() != ']') ++i;
+        continue;
+      }
+      if (source != "files" && source != "systemd") return false;
+    }
+  }
+  return true;
+}
+
+bool IsPrivateGroup(uid_t uid, gid_t gid, const char* passwdFile, const char* groupFile, const char* nsswitchFile) {
   UserEntry user;
   GroupEntry group;
   if (!LookUpUser(uid, &user, passwdFile) || user.gid != gid) return false;
   if (!LookUpGroup(gid, &group, groupFile) || group.name != user.name) return false;
   for (const std::string& member : group.members)
     if (member != user.name) return false;
-  return true;
+  // A member by primary group is listed in the passwd file alone.
+  for (const std::string& line : SplitOn(ReadSmallFile(passwdFile), '\n')) {
+    std::vector<std::string> f = SplitOn(line, ':');
+    unsigned long lineUid = 0, lineGid = 0;
+    if (f.size() >= 4 && ParseId(f[3], &lineGid) && lineGid == gid && !(ParseId(f[2], &lineUid) && lineUid == uid))
+      return false;
+  }
+  return UsersFromFilesOnly(nsswitchFile);
 }

@@ -25,6 +25,12 @@ bool LookUpUser(uid_t uid, UserEntry* user, const char* passwdFile = "/etc/passw
 // The entry of gid; false when the file has none (or cannot be read).
 bool LookUpGroup(gid_t gid, GroupEntry* group, const char* groupFile = "/etc/group");
 // True when gid is the private group of uid: the user's primary group, named
-// as the user, with no member but the user.
+// as the user, with no member but the user and no other account's primary
+// group. Never where the name service takes users or groups from another
+// source than these files (and systemd's), which could add a member.
 bool IsPrivateGroup(uid_t uid, gid_t gid, const char* passwdFile = "/etc/passwd",
-                    const char* groupFile = "/etc/group");
+                    const char* groupFile = "/etc/group", const char* nsswitchFile = "/etc/nsswitch.conf");
+// True when nsswitch.conf takes passwd and group from the files (or from
+// systemd, whose users each have a group of their own) alone; also when it
+// is missing, as the C library then reads the files.
+bool UsersFromFilesOnly(const char* nsswitchFile = "/etc/nsswitch.conf");

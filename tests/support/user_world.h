@@ -77,6 +77,19 @@ class World {
       Fail("symlink " + path);
   }
 
+  // An account added to the passwd file (the bound copy is changed in place).
+  void AddAccount(const std::string& line) {
+    std::ofstream out("/tmp/etc/passwd", std::ios::binary | std::ios::app);
+    out << line << "\n";
+    if (!out.flush()) Fail("adding to passwd");
+  }
+  // The name service's configuration, bound over the system's.
+  void NameService(const std::string& text) {
+    Write("/tmp/etc/nsswitch.conf", text, 0, 0644);
+    if (mount("/tmp/etc/nsswitch.conf", "/etc/nsswitch.conf", nullptr, MS_BIND, nullptr) != 0)
+      Fail("bind nsswitch.conf");
+  }
+
   std::string home;
 
  private:
