@@ -50,18 +50,27 @@ bool LockBriefly(int fd) {
   return false;
 }
 
-bool LastByteEndsALine(int fd) {
+// True also where the file cannot be read; *size: its size then.
+bool LastByteEndsALine(int fd, off_t* size) {
   struct stat st {};
   char last = '\n';
-  return fstat(fd, &st) != 0 || st.st_size == 0 || pread(fd, &last, 1, st.st_size - 1) != 1 || last == '\n';
+  *size = -1;
+  if (fstat(fd, &st) != 0) return true;
+  *size = st.st_size;
+  return st.st_size == 0 || pread(fd, &last, 1, st.st_size - 1) != 1 || last == '\n';
 }
 
 // A line left cut (by a start that was killed, or by a full disk that
-// another program hit) is ended, so that the next line stands apart. Under
-// the lock, so that two starts do not both end it.
+// another program hit) is ended, so that the next line stands apart. A long
+// line that another start is writing at this moment may show a part of it
+// for a few microseconds: only a tail that stays as it is for a moment is
+// ended, and under the lock, so that two starts do not both end it.
 void EndLastLine(int fd) {
-  if (LastByteEndsALine(fd) || !LockBriefly(fd)) return;
-  if (!LastByteEndsALine(fd)) {
+  off_t size, later;
+  if (LastByteEndsALine(fd, &size) || !LockBriefly(fd)) return;
+  timespec moment{0, 2 * 1000 * 1000};
+  nanosleep(&moment, nullptr);
+  if (!LastByteEndsALine(fd, &later) && later == size) {
     ssize_t ignored = write(fd, "\n", 1);
     (void)ignored;
   }
@@ -175,16 +184,22 @@ bool TakeByName(RecordFile* record, const std::string& line, bool* written) {
 // Under the file's own lock, and only while the name still names the file
 // and it is still open for lines (another start may have turned it over
 // meanwhile): NAME becomes NAME.1 and the file is made read-only, which
-// tells every start still writing into it to go on under the name.
-void TurnOver(const RecordFile& record) {
-  if (!LockBriefly(record.fd)) return;
+// tells every start still writing into it to go on under the name. True
+// when the lines go on in the file under the name: this one was turned
+// over, now or before.
+bool TurnOver(const RecordFile& record) {
+  if (!LockBriefly(record.fd)) return false;
   struct stat opened {}, named {};
-  if (fstat(record.fd, &opened) == 0 && FitForRecord(opened) && opened.st_size > kRecordTurnOverBytes &&
-      fstatat(record.dir, record.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && opened.st_dev == named.st_dev &&
-      opened.st_ino == named.st_ino &&
-      renameat(record.dir, record.name.c_str(), record.dir, (record.name + ".1").c_str()) == 0)
+  bool gone = fstat(record.fd, &opened) != 0 || !FitForRecord(opened) ||
+              fstatat(record.dir, record.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+              opened.st_dev != named.st_dev || opened.st_ino != named.st_ino;
+  if (!gone && opened.st_size > kRecordTurnOverBytes &&
+      renameat(record.dir, record.name.c_str(), record.dir, (record.name + ".1").c_str()) == 0) {
     fchmod(record.fd, 0400);
+    gone = true;
+  }
   flock(record.fd, LOCK_UN);
+  return gone;
 }
 
 // A write cut short by a full disk: the cut part is taken back while it is
@@ -262,14 +277,14 @@ void AppendRecord(RecordFile* record, const std::string& line) {
   if (record->fd >= 0) {
     struct stat st {};
     if (fstat(record->fd, &st) != 0) return Stop(record);
-    if (st.st_nlink > 0 && (st.st_mode & S_IWUSR) && st.st_size > kRecordTurnOverBytes && !record->turnOverTried) {
-      record->turnOverTried = true;
-      TurnOver(*record);
-      if (fstat(record->fd, &st) != 0) return Stop(record);
-    }
     // Removed (a turn-over replaced the older file) or closed by a
     // turn-over: the line goes to the file under the name.
-    if (st.st_nlink == 0 || (st.st_mode & S_IWUSR) == 0) {
+    bool gone = st.st_nlink == 0 || (st.st_mode & S_IWUSR) == 0;
+    if (!gone && st.st_size > kRecordTurnOverBytes && !record->turnOverTried) {
+      record->turnOverTried = true;
+      gone = TurnOver(*record);
+    }
+    if (gone) {
       close(record->fd);
       record->fd = -1;
     }
