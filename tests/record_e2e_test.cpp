@@ -40,10 +40,12 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // The lines without their time, which must be local ISO 8601 with an offset.
 std::vector<std::string> Untimed(const std::string& text) {
-  static const std::regex kTime("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}\t.*");
+  // The time alone is matched: a pattern run over a line of 60,000 bytes
+  // would take more stack than a test has.
+  static const std::regex kTime("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}\t");
   std::vector<std::string> lines;
   for (const std::string& line : Lines(text)) {
-    EXPECT_TRUE(std::regex_match(line, kTime)) << line;
+    EXPECT_TRUE(std::regex_match(line.substr(0, 26), kTime)) << line.substr(0, 200);
     lines.push_back(line.substr(line.find('\t') + 1));
   }
   return lines;
@@ -360,6 +362,45 @@ TEST(RecordEndToEnd, ManyStartsAcrossATurnOverLoseNoLine) {
     ASSERT_EQ(events[i].size(), want.size());
     for (size_t k = 0; k < want.size(); ++k) EXPECT_TRUE(std::regex_match(events[i][k], std::regex(want[k]))) << events[i][k];
   }
+}
+
+// A run whose record is turned over twice while it runs (its tasks are two
+// other runs of 1.2 MB of record each): its lines after each turn-over go
+// to the file under the name, so its last task and its end are in the
+// newest file, and the older file is the one the second turn-over made.
+TEST(RecordEndToEnd, ARunThroughTwoTurnOversKeepsItsLastLines) {
+  Dir dir;
+  std::string log = dir / "shared.log";
+  e2e::Write(log, EarlierRecord(static_cast<size_t>(kRecordTurnOverBytes) - 1000));
+  std::string big = "# Big\n;\n;\n;\n";
+  for (int t = 0; t < 20; ++t) big += ": " + std::string(60000, 'x') + "\n";
+  std::string outer = "# Outer\n;\n;\n;\ntrue\n";
+  for (const char* name : {"B.CFG", "C.CFG"}) {
+    e2e::WriteDue(dir / name, big);
+    outer += std::string(TARNWICK_BINARY) + " " + dir / name + " /D >/dev/null\n";
+  }
+  outer += "true\n";
+  std::string cfg = dir / "TARNWICK.CFG";
+  Start start = DueStart(dir, cfg, {{"TARNWICK_LOG", log}});
+  e2e::WriteDue(cfg, outer);
+  Outcome o = e2e::RunPlain(start, 60000);
+  ASSERT_TRUE(o.ended);
+  EXPECT_EQ(o.code, 0);
+  auto linesOf = [&cfg](const std::string& text) {
+    std::vector<std::string> mine;
+    for (std::string line : Untimed(text))
+      if (line.rfind(cfg + "\t", 0) == 0) mine.push_back(WithoutElapsed(line.substr(cfg.size() + 1)));
+    return mine;
+  };
+  std::vector<std::string> newest = linesOf(e2e::Read(log));
+  std::vector<std::string> want = {"task 3\texit 0\tT\t" + std::string(TARNWICK_BINARY) + " " + dir / "C.CFG" + " /D >/dev/null",
+                                   "task 4\texit 0\tT\ttrue", "end\texit 0\ttasks 4\tfailed 0\tT"};
+  EXPECT_EQ(newest, want);
+  std::string older = e2e::Read(log + ".1");
+  EXPECT_LE(older.size(), static_cast<size_t>(kRecordTurnOverBytes) + 65536u);
+  std::vector<std::string> olderLines = linesOf(older);
+  ASSERT_EQ(olderLines.size(), 1u);
+  EXPECT_EQ(olderLines[0].substr(0, 14), "task 2\texit 0\t");
 }
 
 // A configuration file of one task that counts its runs in dir/ran.
