@@ -242,9 +242,9 @@ bool RealPlatform::Recording() {
   // never looks for the file.
   if (!recordTried_) {
     recordTried_ = true;
-    recordFd_ = OpenRecord(RecordPlaceHere());
+    OpenRecord(RecordPlaceHere(), &record_);
   }
-  return recordFd_ >= 0;
+  return record_.dir >= 0;
 }
 
 void RealPlatform::Record(const std::string& fields) {
@@ -254,7 +254,7 @@ void RealPlatform::Record(const std::string& fields) {
   recordLine_ += '\t';
   recordLine_ += fields;
   recordLine_ += '\n';
-  AppendRecord(recordFd_, recordLine_);
+  AppendRecord(&record_, recordLine_);
 }
 
 void RealPlatform::AtExit(Screen& screen) {

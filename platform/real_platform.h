@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "platform/host/record_file.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/platform.h"
 #include "platform/terminal/renderer.h"
@@ -60,7 +61,7 @@ class RealPlatform : public Platform {
   int termRows_ = 25;
   bool sizeRead_ = false;
   bool mouseOn_ = false;
-  int recordFd_ = -1;  // opened at the first line of the run
+  RecordFile record_;  // opened at the first line of the run
   std::string recordLine_;
   bool recordTried_ = false;
   Renderer renderer_;

@@ -1,7 +1,9 @@
 // The record of the real program on real files: the lines of a due run,
 // where the variables put them, what leaves none, a record that cannot be
-// written changing nothing of the run, and starts at once never mixing
-// their lines.
+// written changing nothing of the run, files that are not a record never
+// written, a full file system leaving only whole lines, and starts at once
+// never mixing their lines or losing them across a turn-over.
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -11,6 +13,7 @@
 
 #include "platform/host/record_file.h"
 #include "tests/fixtures/e2e_run.h"
+#include "tests/support/user_world.h"
 
 namespace {
 
@@ -19,6 +22,14 @@ using e2e::Outcome;
 using e2e::Start;
 
 const char kFiveTasks[] = "# Five\n;\n;\n;\ntrue\nfalse\nexit 3\nkill -INT $$\nno-such-command-tw\n";
+
+// Lines of an earlier run's record, at least this many bytes of them.
+std::string EarlierRecord(size_t bytes) {
+  const std::string line = "2026-12-24T10:18:46+00:00\t/tmp/me/TARNWICK.CFG\ttask 1\texit 0\t00:00:00.00\ttrue\n";
+  std::string text;
+  while (text.size() < bytes) text += line;
+  return text;
+}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -29,10 +40,12 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // The lines without their time, which must be local ISO 8601 with an offset.
 std::vector<std::string> Untimed(const std::string& text) {
-  static const std::regex kTime("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}\t.*");
+  // The time alone is matched: a pattern run over a line of 60,000 bytes
+  // would take more stack than a test has.
+  static const std::regex kTime("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}\t");
   std::vector<std::string> lines;
   for (const std::string& line : Lines(text)) {
-    EXPECT_TRUE(std::regex_match(line, kTime)) << line;
+    EXPECT_TRUE(std::regex_match(line.substr(0, 26), kTime)) << line.substr(0, 200);
     lines.push_back(line.substr(line.find('\t') + 1));
   }
   return lines;
@@ -275,8 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RecordEndToEnd, EightStartsAtOnceKeepEveryLineWhole) {
   Dir dir;
   std::string log = dir / "shared.log";
-  std::string filler;
-  while (filler.size() <= static_cast<size_t>(kRecordTurnOverBytes)) filler += "filler line\n";
+  std::string filler = EarlierRecord(static_cast<size_t>(kRecordTurnOverBytes) + 1);
   e2e::Write(log, filler);
   const std::string longTask = ": " + std::string(3000, 'x');
   std::string tasks = "# Eight\n;\n;\n;\n";
@@ -301,6 +313,227 @@ TEST(RecordEndToEnd, EightStartsAtOnceKeepEveryLineWhole) {
                                  "task [0-9]+\texit 0\t[0-9:.]+\t: x{3000})");
   for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, kWhole)) << line.substr(0, 120);
 }
+
+// Many starts at once on a record short of 1 MiB: it passes 1 MiB while
+// they run and is turned over once. Every line of every run is there and
+// whole, in its run's order, and the older file stays near its 1 MiB: the
+// runs still writing go on in the new file.
+TEST(RecordEndToEnd, ManyStartsAcrossATurnOverLoseNoLine) {
+  constexpr int kRuns = 30;
+  constexpr int kTasks = 20;
+  Dir dir;
+  std::string log = dir / "shared.log";
+  std::string filler = EarlierRecord(static_cast<size_t>(kRecordTurnOverBytes) - 150 * 1024);
+  e2e::Write(log, filler);
+  const std::string task = ": " + std::string(500, 'x');
+  std::string tasks = "# Many\n;\n;\n;\n";
+  for (int t = 0; t < kTasks; ++t) tasks += task + "\n";
+  std::vector<std::unique_ptr<e2e::PlainRun>> runs;
+  for (int i = 0; i < kRuns; ++i) {
+    std::string sub = dir / ("d" + std::to_string(i));
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    e2e::WriteDue(sub + "/TARNWICK.CFG", tasks);
+    Start start;
+    start.args = {sub + "/TARNWICK.CFG", "/D"};
+    start.cwd = sub;
+    start.env = {{"XDG_RUNTIME_DIR", sub}, {"TARNWICK_LOG", log}};
+    runs.push_back(std::make_unique<e2e::PlainRun>(start));
+  }
+  for (auto& run : runs) EXPECT_EQ(run->Wait(60000).code, 0);
+  ASSERT_TRUE(e2e::Exists(log + ".1")) << "never turned over";
+  std::string older = e2e::Read(log + ".1");
+  ASSERT_EQ(older.substr(0, filler.size()), filler);
+  // At most a line of each run, written as the turn-over happened.
+  EXPECT_LE(older.size(), static_cast<size_t>(kRecordTurnOverBytes) + kRuns * 700u);
+  static const std::regex kLine(".*/d([0-9]+)/TARNWICK\\.CFG\t(start\tdue|stamp\tset [-0-9: ]+|"
+                                "end\texit 0\ttasks 20\tfailed 0\t[0-9:.]+|task ([0-9]+)\texit 0\t[0-9:.]+\t: x{500})");
+  std::vector<std::vector<std::string>> events(kRuns);
+  for (const std::string& line : Untimed(older.substr(filler.size()) + e2e::Read(log))) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, kLine)) << line.substr(0, 120);
+    events.at(std::stoul(m[1].str())).push_back(m[3].matched ? "task " + m[3].str() : m[2].str());
+  }
+  std::vector<std::string> want = {"start\tdue", "stamp\tset [-0-9: ]+"};
+  for (int t = 1; t <= kTasks; ++t) want.push_back("task " + std::to_string(t));
+  want.push_back("end\texit 0\ttasks 20\tfailed 0\t[0-9:.]+");
+  for (int i = 0; i < kRuns; ++i) {
+    SCOPED_TRACE("run " + std::to_string(i));
+    ASSERT_EQ(events[i].size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) EXPECT_TRUE(std::regex_match(events[i][k], std::regex(want[k]))) << events[i][k];
+  }
+}
+
+// A run whose record is turned over twice while it runs (its tasks are two
+// other runs of 1.2 MB of record each): its lines after each turn-over go
+// to the file under the name, so its last task and its end are in the
+// newest file, and the older file is the one the second turn-over made.
+TEST(RecordEndToEnd, ARunThroughTwoTurnOversKeepsItsLastLines) {
+  Dir dir;
+  std::string log = dir / "shared.log";
+  e2e::Write(log, EarlierRecord(static_cast<size_t>(kRecordTurnOverBytes) - 1000));
+  std::string big = "# Big\n;\n;\n;\n";
+  for (int t = 0; t < 20; ++t) big += ": " + std::string(60000, 'x') + "\n";
+  std::string outer = "# Outer\n;\n;\n;\ntrue\n";
+  for (const char* name : {"B.CFG", "C.CFG"}) {
+    e2e::WriteDue(dir / name, big);
+    outer += std::string(TARNWICK_BINARY) + " " + dir / name + " /D >/dev/null\n";
+  }
+  outer += "true\n";
+  std::string cfg = dir / "TARNWICK.CFG";
+  Start start = DueStart(dir, cfg, {{"TARNWICK_LOG", log}});
+  e2e::WriteDue(cfg, outer);
+  Outcome o = e2e::RunPlain(start, 60000);
+  ASSERT_TRUE(o.ended);
+  EXPECT_EQ(o.code, 0);
+  auto linesOf = [&cfg](const std::string& text) {
+    std::vector<std::string> mine;
+    for (std::string line : Untimed(text))
+      if (line.rfind(cfg + "\t", 0) == 0) mine.push_back(WithoutElapsed(line.substr(cfg.size() + 1)));
+    return mine;
+  };
+  std::vector<std::string> newest = linesOf(e2e::Read(log));
+  std::vector<std::string> want = {"task 3\texit 0\tT\t" + std::string(TARNWICK_BINARY) + " " + dir / "C.CFG" + " /D >/dev/null",
+                                   "task 4\texit 0\tT\ttrue", "end\texit 0\ttasks 4\tfailed 0\tT"};
+  EXPECT_EQ(newest, want);
+  std::string older = e2e::Read(log + ".1");
+  EXPECT_LE(older.size(), static_cast<size_t>(kRecordTurnOverBytes) + 65536u);
+  std::vector<std::string> olderLines = linesOf(older);
+  ASSERT_EQ(olderLines.size(), 1u);
+  EXPECT_EQ(olderLines[0].substr(0, 14), "task 2\texit 0\t");
+}
+
+// A configuration file of one task that counts its runs in dir/ran.
+std::string CountingTask(const Dir& dir) { return "# Counting\n;\n;\n;\necho ran >> " + dir / "ran" + "\n"; }
+
+struct NotARecordCase {
+  const char* name;
+  // Makes the file that TARNWICK_LOG names and gives its path.
+  std::string (*make)(const Dir& dir, const std::string& cfg);
+};
+
+class NotARecord : public testing::TestWithParam<NotARecordCase> {};
+
+// A file of the user's own that is not a record takes no line: its lines
+// would be read back as tasks, or run by the next shell. The run goes on as
+// with no record: its task runs once, and the file is as it was.
+TEST_P(NotARecord, IsNeverWritten) {
+  Dir dir;
+  std::string cfg = dir / "TARNWICK.CFG";
+  e2e::WriteDue(cfg, CountingTask(dir));
+  std::string named = GetParam().make(dir, cfg);
+  std::string before = e2e::Read(named);
+  Start start = DueStart(dir, cfg, {{"TARNWICK_LOG", named}, {"HOME", dir / "home"}});
+  e2e::WriteDue(cfg, CountingTask(dir));
+  Outcome o = e2e::RunPlain(start);
+  ASSERT_TRUE(o.ended);
+  EXPECT_EQ(o.code, 0);
+  EXPECT_NE(o.out.find("1 TarnWick Task(s) Done."), std::string::npos) << o.out;
+  EXPECT_EQ(e2e::Read(dir / "ran"), "ran\n");
+  EXPECT_EQ(e2e::Read(named), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotARecord,
+    testing::Values(NotARecordCase{"TheConfigurationFile", [](const Dir&, const std::string& cfg) { return cfg; }},
+                    NotARecordCase{"AStartUpFile",
+                                   [](const Dir& dir, const std::string&) {
+                                     EXPECT_EQ(mkdir((dir / "home").c_str(), 0700), 0);
+                                     e2e::Write(dir / "home/.bashrc", "# ~/.bashrc\nexport PATH=\"$HOME/bin:$PATH\"\nalias ll='ls -l'\n");
+                                     return dir / "home/.bashrc";
+                                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The record on a file system that fills up during the run, then has room
+// again for the next: every line in it whole, the cut one taken back, and
+// the run as it would be without a record.
+TEST(RecordEndToEnd, OnAFullFileSystemEveryLineStaysWhole) {
+  userworld::World world;
+  ASSERT_EQ(world.Why(), "") << "a small file system needs a mount namespace of the test's own";
+  world.Folder("/tmp/full", 0, 0700);
+  // Two pages; a file of the test's takes the first.
+  ASSERT_EQ(mount("tarnwick-full", "/tmp/full", "tmpfs", 0, "size=8k,mode=0700"), 0) << std::strerror(errno);
+  e2e::Write("/tmp/full/filler", std::string(4096, 'f'));
+  Dir dir;
+  std::string cfg = dir / "TARNWICK.CFG";
+  std::string tasks = "# Full\n;\n;\n;\n";
+  for (int t = 0; t < 40; ++t) tasks += ": " + std::string(100, 'x') + "\n";
+  Start start;
+  start.args = {cfg, "/D"};
+  start.cwd = dir.path;
+  start.env = {{"XDG_RUNTIME_DIR", dir.path}, {"TARNWICK_LOG", "/tmp/full/tarnwick.log"}};
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run + 1));
+    e2e::WriteDue(cfg, tasks);
+    Outcome o = e2e::RunPlain(start);
+    ASSERT_TRUE(o.ended);
+    EXPECT_EQ(o.code, 0);
+    EXPECT_NE(o.out.find("40 TarnWick Task(s) Done."), std::string::npos) << o.out;
+    // Room for the second run.
+    if (run == 0) {
+      ASSERT_EQ(unlink("/tmp/full/filler"), 0);
+    }
+  }
+  std::string log = e2e::Read("/tmp/full/tarnwick.log");
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), '\n');
+  static const std::regex kWhole(".*/TARNWICK\\.CFG\t(start\tdue|stamp\tset [-0-9: ]+|task [0-9]+\texit 0\t[0-9:.]+\t: x{100})");
+  int starts = 0;
+  for (const std::string& line : Untimed(log)) {
+    EXPECT_TRUE(std::regex_match(line, kWhole)) << line;
+    starts += line.find("\tstart\tdue") != std::string::npos;
+  }
+  EXPECT_EQ(starts, 2) << log;
+}
+
+// A file another user put where TARNWICK_LOG points, or a link there to a
+// file of the user's own, takes no line.
+struct PlantedCase {
+  const char* name;
+  void (*plant)(userworld::World& w, const std::string& at);
+};
+
+class PlantedRecord : public testing::TestWithParam<PlantedCase> {};
+
+TEST_P(PlantedRecord, IsNotWritten) {
+  using userworld::kUser;
+  userworld::World w;
+  ASSERT_EQ(w.Why(), "") << "the other user's file needs a user of the test's own";
+  w.Folder("/tmp/out", 0, 0755);
+  w.Folder("/tmp/shared", 0, 01777);
+  const std::string planted = "/tmp/shared/tarnwick.log";
+  const std::string cfg = w.home + "/TARNWICK.CFG";
+  w.Write(w.home + "/.bashrc", "alias ll='ls -l'\n", kUser, 0600);
+  w.Write(cfg, "# Planted\n;\n;\n;\necho ran >> " + w.home + "/ran\n", kUser, 0600);
+  e2e::SetMtime(cfg, time(nullptr) - 2 * 24 * 3600);
+  GetParam().plant(w, planted);
+  ASSERT_EQ(w.Why(), "");
+  std::string before = e2e::Read(planted);
+  std::vector<std::string> command = w.AsUser({TARNWICK_BINARY, cfg, "/D"});
+  Start start;
+  start.program = command[0];
+  start.args.assign(command.begin() + 1, command.end());
+  start.cwd = w.home;
+  start.outDir = "/tmp/out";
+  start.env = {{"TARNWICK_LOG", planted}, {"HOME", w.home}};
+  Outcome o = e2e::RunPlain(start);
+  ASSERT_TRUE(o.ended);
+  EXPECT_EQ(o.code, 0) << o.out << o.err;
+  EXPECT_EQ(e2e::Read(w.home + "/ran"), "ran\n");
+  EXPECT_EQ(e2e::Read(planted), before);
+  EXPECT_EQ(e2e::Read(w.home + "/.bashrc"), "alias ll='ls -l'\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlantedRecord,
+    testing::Values(PlantedCase{"AFileOpenToAll",
+                                [](userworld::World& w, const std::string& at) {
+                                  w.Write(at, EarlierRecord(1), userworld::kOther, 0666);
+                                }},
+                    PlantedCase{"ALinkToTheUsersStartUpFile",
+                                [](userworld::World& w, const std::string& at) {
+                                  w.Link(w.home + "/.bashrc", at, userworld::kOther);
+                                }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 

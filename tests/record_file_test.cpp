@@ -1,6 +1,7 @@
 // The record's file on real files: where it goes, the folders and file it
-// makes and their modes, what it refuses to write into, the turn-over past
-// 1 MiB, the time stamp and the escapes that keep every line a line.
+// makes and their modes, what it refuses to write into, a cut last line, the
+// turn-over past 1 MiB and the starts still writing when another turns the
+// file over, the time stamp and the escapes that keep every line a line.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +25,9 @@ using testfiles::WriteFile;
 
 constexpr uid_t kNobody = 65534;
 
+// A line as the record writes it: a file that starts so is taken.
+const std::string kOld = "2026-12-24T10:18:46+00:00\t/tmp/me/TARNWICK.CFG\tstart\tdue\n";
+
 struct Scratch : testfiles::ScratchDir {
   Scratch() : ScratchDir(testfiles::UnderTmpdir("tarnwick_record_XXXXXX")) {}
   std::string operator/(const std::string& name) const { return path + "/" + name; }
@@ -37,10 +41,10 @@ mode_t ModeOf(const std::string& path) {
 
 // Opens the record at a place of the test's own and appends one line.
 bool Appended(const RecordPlace& place, const std::string& line) {
-  int fd = OpenRecord(place);
-  if (fd < 0) return false;
-  AppendRecord(fd, line);
-  close(fd);
+  RecordFile record;
+  if (!OpenRecord(place, &record)) return false;
+  AppendRecord(&record, line);
+  CloseRecord(&record);
   return true;
 }
 
@@ -104,13 +108,26 @@ TEST(RecordFile, MakesItsFoldersAndFilePrivate) {
 
 TEST(RecordFile, AppendsToWhatIsThere) {
   Scratch dir;
-  WriteFile(dir / "runs.log", "old\n");
+  WriteFile(dir / "runs.log", kOld);
   ASSERT_TRUE(Appended(Named(dir.path, "runs.log"), "new\n"));
-  EXPECT_EQ(ReadWhole(dir / "runs.log"), "old\nnew\n");
-  int fd = OpenRecord(Named(dir.path, "runs.log"));
-  ASSERT_GE(fd, 0);
-  EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);  // no task inherits it
-  close(fd);
+  EXPECT_EQ(ReadWhole(dir / "runs.log"), kOld + "new\n");
+  RecordFile record;
+  ASSERT_TRUE(OpenRecord(Named(dir.path, "runs.log"), &record));
+  // No task inherits either.
+  EXPECT_NE(fcntl(record.fd, F_GETFD) & FD_CLOEXEC, 0);
+  EXPECT_NE(fcntl(record.dir, F_GETFD) & FD_CLOEXEC, 0);
+  CloseRecord(&record);
+}
+
+// A line left cut by a start that was killed (or a program that hit a full
+// disk) is ended before the first line of the next run.
+TEST(RecordFile, ACutLastLineIsEndedFirst) {
+  Scratch dir;
+  const std::string cut = "2026-12-24T10:18:47+00:00\t/tmp/me/TARNWICK.CFG\tstar";
+  WriteFile(dir / "runs.log", kOld + cut);
+  ASSERT_TRUE(Appended(Named(dir.path, "runs.log"), "next\n"));
+  ASSERT_TRUE(Appended(Named(dir.path, "runs.log"), "last\n"));
+  EXPECT_EQ(ReadWhole(dir / "runs.log"), kOld + cut + "\nnext\nlast\n");
 }
 
 // Each of these may belong to someone else, or lead elsewhere: nothing is
@@ -126,10 +143,16 @@ TEST_P(RefusedLogs, AreNotWritten) {
   Scratch dir;
   WriteFile(dir / "target", "target\n");
   GetParam().make(dir);
+  struct stat st {};
+  bool regular = lstat((dir / "runs.log").c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  std::string before = regular ? ReadWhole(dir / "runs.log") : "";
   auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(Appended(Named(dir.path, "runs.log"), "line\n"));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_EQ(ReadWhole(dir / "target"), "target\n");
+  if (regular) {
+    EXPECT_EQ(ReadWhole(dir / "runs.log"), before);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,7 +162,16 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"Fifo", [](const Scratch& d) { ASSERT_EQ(mkfifo((d / "runs.log").c_str(), 0600), 0); }},
         RefusedCase{"Folder", [](const Scratch& d) { ASSERT_EQ(mkdir((d / "runs.log").c_str(), 0700), 0); }},
         RefusedCase{"SecondName", [](const Scratch& d) { ASSERT_EQ(link((d / "target").c_str(), (d / "runs.log").c_str()), 0); }},
-        RefusedCase{"WritableByGroup", [](const Scratch& d) { WriteFile(d / "runs.log", "", 0620); }}),
+        RefusedCase{"WritableByGroup", [](const Scratch& d) { WriteFile(d / "runs.log", kOld, 0620); }},
+        RefusedCase{"ReadOnly", [](const Scratch& d) { WriteFile(d / "runs.log", kOld, 0400); }},
+        // Files of the user's own that are not a record: a start-up file, a
+        // configuration file, an empty file.
+        RefusedCase{"StartUpFile", [](const Scratch& d) { WriteFile(d / "runs.log", "export PATH=$HOME/bin:$PATH\n"); }},
+        RefusedCase{"ConfigurationFile", [](const Scratch& d) { WriteFile(d / "runs.log", "# Daily\n;\n;\n;\ndf -h\n"); }},
+        RefusedCase{"Empty", [](const Scratch& d) { WriteFile(d / "runs.log", ""); }},
+        RefusedCase{"RecordLikeButNoPath", [](const Scratch& d) {
+                      WriteFile(d / "runs.log", "2026-12-24T10:18:46+00:00\tstart\tdue\n");
+                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecordFile, AFifoWithAReaderGetsNothing) {
@@ -186,21 +218,112 @@ TEST(RecordFile, AFolderOthersCanWriteOrALinkedFolderIsNotTaken) {
   EXPECT_EQ(access((dir / "real/tarnwick.log").c_str(), F_OK), -1);
 }
 
-// Past 1 MiB at the start of a run the file becomes NAME.1, one older file
-// kept; at 1 MiB exactly it stays.
+// A record of exactly this size, in whole lines.
+std::string RecordOf(size_t size) {
+  std::string text = kOld;
+  text += std::string(size - text.size() - 1, 'x');
+  return text + "\n";
+}
+
+// Past 1 MiB the file becomes NAME.1 (one older file kept, made read-only)
+// before the next line; at 1 MiB exactly it stays.
 TEST(RecordFile, TurnsOverPastOneMebibyte) {
   Scratch dir;
-  std::string full(static_cast<size_t>(kRecordTurnOverBytes), 'x');
+  std::string full = RecordOf(static_cast<size_t>(kRecordTurnOverBytes));
   WriteFile(dir / "runs.log", full);
-  ASSERT_TRUE(Appended(Named(dir.path, "runs.log"), "\n"));
+  ASSERT_TRUE(Appended(Named(dir.path, "runs.log"), "last of the old\n"));
   EXPECT_EQ(access((dir / "runs.log.1").c_str(), F_OK), -1);
 
   WriteFile(dir / "runs.log.1", "oldest\n");
   ASSERT_TRUE(Appended(Named(dir.path, "runs.log"), "first of the new\n"));
-  EXPECT_EQ(ReadWhole(dir / "runs.log.1"), full + "\n");
+  EXPECT_EQ(ReadWhole(dir / "runs.log.1"), full + "last of the old\n");
+  EXPECT_EQ(ModeOf(dir / "runs.log.1"), 0400u);
   EXPECT_EQ(ReadWhole(dir / "runs.log"), "first of the new\n");
   EXPECT_EQ(ModeOf(dir / "runs.log"), 0600u);
 }
+
+// Runs that opened the file before it grew past 1 MiB: the first to write
+// turns it over, and every line after that, of either run, goes into the
+// new file, so the older one stays at its 1 MiB.
+TEST(RecordFile, RunsStillWritingAfterATurnOverGoOnInTheNewFile) {
+  Scratch dir;
+  std::string nearlyFull = RecordOf(static_cast<size_t>(kRecordTurnOverBytes) - 10);
+  WriteFile(dir / "runs.log", nearlyFull);
+  auto line = [](const std::string& what) { return "2026-12-24T10:18:46+00:00\t/tmp/me/TARNWICK.CFG\t" + what + "\n"; };
+  RecordFile first, second;
+  ASSERT_TRUE(OpenRecord(Named(dir.path, "runs.log"), &first));
+  ASSERT_TRUE(OpenRecord(Named(dir.path, "runs.log"), &second));
+  AppendRecord(&first, line("first 1"));
+  AppendRecord(&second, line("second 1"));
+  AppendRecord(&second, line("second 2"));
+  AppendRecord(&first, line("first 2"));
+  AppendRecord(&second, line("second 3"));
+  CloseRecord(&first);
+  CloseRecord(&second);
+  EXPECT_EQ(ReadWhole(dir / "runs.log.1"), nearlyFull + line("first 1"));
+  EXPECT_EQ(ReadWhole(dir / "runs.log"), line("second 1") + line("second 2") + line("first 2") + line("second 3"));
+}
+
+// The file a run writes into is turned over or removed by another start in
+// between two of its lines: the next line goes to the file under the name,
+// never into the removed one.
+struct GoneCase {
+  const char* name;
+  void (*take)(const Scratch& dir);
+  const char* older;  // what runs.log.1 holds then ("" for none)
+};
+
+class FileTakenAway : public testing::TestWithParam<GoneCase> {};
+
+TEST_P(FileTakenAway, TheNextLineGoesToTheFileUnderTheName) {
+  Scratch dir;
+  WriteFile(dir / "runs.log", kOld);
+  RecordFile record;
+  ASSERT_TRUE(OpenRecord(Named(dir.path, "runs.log"), &record));
+  AppendRecord(&record, "before\n");
+  GetParam().take(dir);
+  AppendRecord(&record, "after\n");
+  AppendRecord(&record, "later\n");
+  CloseRecord(&record);
+  EXPECT_EQ(ReadWhole(dir / "runs.log"), "after\nlater\n");
+  EXPECT_EQ(ModeOf(dir / "runs.log"), 0600u);
+  if (*GetParam().older) {
+    EXPECT_EQ(ReadWhole(dir / "runs.log.1"), GetParam().older);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileTakenAway,
+    testing::Values(GoneCase{"TurnedOver",
+                             [](const Scratch& d) {
+                               ASSERT_EQ(rename((d / "runs.log").c_str(), (d / "runs.log.1").c_str()), 0);
+                               ASSERT_EQ(chmod((d / "runs.log.1").c_str(), 0400), 0);
+                             },
+                             "2026-12-24T10:18:46+00:00\t/tmp/me/TARNWICK.CFG\tstart\tdue\nbefore\n"},
+                    GoneCase{"Removed", [](const Scratch& d) { ASSERT_EQ(unlink((d / "runs.log").c_str()), 0); }, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FormCase {
+  const char* name;
+  std::string text;
+  bool record;
+};
+
+class RecordForm : public testing::TestWithParam<FormCase> {};
+
+TEST_P(RecordForm, IsTheTimeAndThePathField) { EXPECT_EQ(HasRecordForm(GetParam().text), GetParam().record); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordForm,
+    testing::Values(FormCase{"Path", "2026-12-24T10:18:46+00:00\t/tmp/T.CFG\tstart\tdue\n", true},
+                    FormCase{"NoPath", "2026-12-24T10:18:46-05:30\t-\terror\texit 1\n", true},
+                    FormCase{"RelativePath", "2026-12-24T10:18:46+00:00\tT.CFG\tstart\n", false},
+                    FormCase{"DashNotAlone", "2026-12-24T10:18:46+00:00\t-x\tstart\n", false},
+                    FormCase{"NoOffset", "2026-12-24T10:18:46\t/tmp/T.CFG\tstart\n", false},
+                    FormCase{"SpaceForTab", "2026-12-24T10:18:46+00:00 /tmp/T.CFG\tstart\n", false},
+                    FormCase{"Cut", "2026-12-24T10:18:46+00:00\t", false},
+                    FormCase{"ShellLine", "[ -f ~/.bash_aliases ] && . ~/.bash_aliases\n", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecordFile, TheTimeIsLocalWithItsOffset) {
   struct Zone {

@@ -17,9 +17,12 @@
 namespace {
 
 // O_NONBLOCK: a FIFO put where the file should be never holds up the open;
-// O_NOFOLLOW: nothing is written through a symbolic link.
-constexpr int kAppendFlags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+// O_NOFOLLOW: nothing is written through a symbolic link. Read as well, for
+// the first line's form and the last byte.
+constexpr int kOpenFlags = O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 constexpr int kLockTries = 20;  // a millisecond each: a turn-over takes far less
+// Enough of the first line for its form: the time, a tab and the path's start.
+constexpr size_t kFormBytes = 32;
 
 bool Absolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
@@ -28,27 +31,12 @@ std::string Joined(std::string folder, const std::string& rest) {
   return folder + (folder == "/" ? "" : "/") + rest;
 }
 
-// Only a regular file of the user's own, with no other name, that no one
-// else can write, takes the record: anything else may belong to someone.
+// Only a regular file of the user's own, with no other name, that the user
+// can write and no one else can, takes the record: anything else may belong
+// to someone, and a read-only one is an older file a turn-over closed.
 bool FitForRecord(const struct stat& st) {
   return S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_nlink == 1 &&
-         (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
-int OpenIn(int dir, const std::string& name) {
-  struct stat st {};
-  // Looked at before the open as well, so no device is ever opened.
-  if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) return -1;
-  int fd = openat(dir, name.c_str(), kAppendFlags | O_CREAT | O_EXCL, 0600);
-  bool made = fd >= 0;
-  if (!made && errno == EEXIST) fd = openat(dir, name.c_str(), kAppendFlags);
-  if (fd < 0) return -1;
-  if (made) fchmod(fd, 0600);  // 0600 exactly, whatever the umask
-  if (fstat(fd, &st) != 0 || !FitForRecord(st)) {
-    close(fd);
-    return -1;
-  }
-  return fd;
+         (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == S_IWUSR;
 }
 
 // An exclusive lock on the file, tried for a few milliseconds at most.
@@ -62,22 +50,182 @@ bool LockBriefly(int fd) {
   return false;
 }
 
-// Starts on different configuration files share the record but not a run
-// lock: under the file's own lock, and only while the name still names the
-// file that was opened (another start may have turned it over meanwhile).
-int TurnOver(int dir, const std::string& name, int fd) {
-  if (LockBriefly(fd)) {
-    struct stat opened {}, named {};
-    if (fstat(fd, &opened) == 0 && fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        opened.st_dev == named.st_dev && opened.st_ino == named.st_ino && opened.st_size > kRecordTurnOverBytes)
-      renameat(dir, name.c_str(), dir, (name + ".1").c_str());
-    flock(fd, LOCK_UN);
+// True also where the file cannot be read; *size: its size then.
+bool LastByteEndsALine(int fd, off_t* size) {
+  struct stat st {};
+  char last = '\n';
+  *size = -1;
+  if (fstat(fd, &st) != 0) return true;
+  *size = st.st_size;
+  return st.st_size == 0 || pread(fd, &last, 1, st.st_size - 1) != 1 || last == '\n';
+}
+
+// A line left cut (by a start that was killed, or by a full disk that
+// another program hit) is ended, so that the next line stands apart. A long
+// line that another start is writing at this moment may show a part of it
+// for a few microseconds: only a tail that stays as it is for a moment is
+// ended, and under the lock, so that two starts do not both end it.
+void EndLastLine(int fd) {
+  off_t size, later;
+  if (LastByteEndsALine(fd, &size) || !LockBriefly(fd)) return;
+  timespec moment{0, 2 * 1000 * 1000};
+  nanosleep(&moment, nullptr);
+  if (!LastByteEndsALine(fd, &later) && later == size) {
+    ssize_t ignored = write(fd, "\n", 1);
+    (void)ignored;
   }
-  close(fd);
-  return OpenIn(dir, name);
+  flock(fd, LOCK_UN);
+}
+
+// The file already under the name, when it is fit for the record; -1
+// otherwise, with *missing set when there is none.
+int OpenExisting(int dir, const std::string& name, bool* missing) {
+  *missing = false;
+  struct stat st {};
+  // Looked at before the open as well, so no device is ever opened.
+  if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    *missing = errno == ENOENT;
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) return -1;
+  int fd = openat(dir, name.c_str(), kOpenFlags);
+  if (fd < 0) {
+    *missing = errno == ENOENT;
+    return -1;
+  }
+  char head[kFormBytes];
+  ssize_t got = fstat(fd, &st) == 0 && FitForRecord(st) ? pread(fd, head, sizeof head, 0) : -1;
+  if (got <= 0 || !HasRecordForm(std::string_view(head, static_cast<size_t>(got)))) {
+    close(fd);
+    return -1;
+  }
+  EndLastLine(fd);
+  return fd;
+}
+
+bool WriteWhole(int fd, const std::string& line) {
+  ssize_t n;
+  do {
+    n = write(fd, line.data(), line.size());
+  } while (n < 0 && errno == EINTR);
+  return n == static_cast<ssize_t>(line.size());
+}
+
+enum class Made { kWithLine, kTaken, kFailed };
+
+// A new file under the name with this line in it, made only where nothing is
+// (no file, no link) and 0600 exactly whatever the umask. It is made
+// unnamed, given its line and then named, so that no other start ever finds
+// it empty (an empty file is not taken); where the file system cannot make
+// unnamed files it is made by name and written at once.
+Made MakeNew(int dir, const std::string& name, const std::string& line, int* fdOut) {
+  int fd = openat(dir, ".", O_TMPFILE | O_RDWR | O_APPEND | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    char self[32];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    if (fchmod(fd, 0600) != 0 || !WriteWhole(fd, line)) {
+      close(fd);
+      return Made::kFailed;
+    }
+    if (linkat(AT_FDCWD, self, dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      *fdOut = fd;
+      return Made::kWithLine;
+    }
+    bool taken = errno == EEXIST;
+    close(fd);
+    if (taken) return Made::kTaken;
+  }
+  fd = openat(dir, name.c_str(), kOpenFlags | O_CREAT | O_EXCL, 0600);
+  if (fd < 0) return errno == EEXIST ? Made::kTaken : Made::kFailed;
+  if (fchmod(fd, 0600) != 0 || !WriteWhole(fd, line)) {
+    // Not left behind empty, where it would keep every later record out.
+    struct stat made {}, named {};
+    if (fstat(fd, &made) == 0 && fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        made.st_ino == named.st_ino && made.st_dev == named.st_dev)
+      unlinkat(dir, name.c_str(), 0);
+    close(fd);
+    return Made::kFailed;
+  }
+  *fdOut = fd;
+  return Made::kWithLine;
+}
+
+void Stop(RecordFile* record) {
+  if (record->fd >= 0) close(record->fd);
+  if (record->dir >= 0) close(record->dir);
+  record->fd = -1;
+  record->dir = -1;
+}
+
+// The file under the name, made with this line where there is none; false
+// when there is none to be had. *written: the line is in it already.
+bool TakeByName(RecordFile* record, const std::string& line, bool* written) {
+  *written = false;
+  record->turnOverTried = false;
+  // Twice: another start may make the file between the look and the making.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    bool missing = false;
+    record->fd = OpenExisting(record->dir, record->name, &missing);
+    if (record->fd >= 0) return true;
+    if (!missing) return false;
+    switch (MakeNew(record->dir, record->name, line, &record->fd)) {
+      case Made::kWithLine:
+        *written = true;
+        return true;
+      case Made::kTaken:
+        continue;
+      case Made::kFailed:
+        return false;
+    }
+  }
+  return false;
+}
+
+// Under the file's own lock, and only while the name still names the file
+// and it is still open for lines (another start may have turned it over
+// meanwhile): NAME becomes NAME.1 and the file is made read-only, which
+// tells every start still writing into it to go on under the name. True
+// when the lines go on in the file under the name: this one was turned
+// over, now or before.
+bool TurnOver(const RecordFile& record) {
+  if (!LockBriefly(record.fd)) return false;
+  struct stat opened {}, named {};
+  bool gone = fstat(record.fd, &opened) != 0 || !FitForRecord(opened) ||
+              fstatat(record.dir, record.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+              opened.st_dev != named.st_dev || opened.st_ino != named.st_ino;
+  if (!gone && opened.st_size > kRecordTurnOverBytes &&
+      renameat(record.dir, record.name.c_str(), record.dir, (record.name + ".1").c_str()) == 0) {
+    fchmod(record.fd, 0400);
+    gone = true;
+  }
+  flock(record.fd, LOCK_UN);
+  return gone;
+}
+
+// A write cut short by a full disk: the cut part is taken back while it is
+// still the file's end, so that no part of a line is ever left.
+void TakeBackCut(int fd, ssize_t written) {
+  off_t end = lseek(fd, 0, SEEK_CUR);
+  struct stat st {};
+  if (end >= written && fstat(fd, &st) == 0 && st.st_size == end) {
+    int ignored = ftruncate(fd, end - written);
+    (void)ignored;
+  }
 }
 
 }  // namespace
+
+bool HasRecordForm(std::string_view text) {
+  static constexpr std::string_view kTime = "0000-00-00T00:00:00+00:00\t";
+  if (text.size() < kTime.size() + 2) return false;
+  for (size_t i = 0; i < kTime.size(); ++i) {
+    char want = kTime[i], got = text[i];
+    bool fits = want == '0' ? got >= '0' && got <= '9' : want == '+' ? got == '+' || got == '-' : got == want;
+    if (!fits) return false;
+  }
+  std::string_view path = text.substr(kTime.size());
+  return path[0] == '/' || (path[0] == '-' && path[1] == '\t');
+}
 
 RecordPlace RecordPlaceFrom(bool logSet, const std::string& log, const std::string& stateHome,
                             const std::string& home) {
@@ -107,30 +255,56 @@ RecordPlace RecordPlaceHere() {
   return RecordPlaceFrom(log != nullptr, log ? log : "", stateHome ? stateHome : "", homeDir);
 }
 
-int OpenRecord(const RecordPlace& place) {
-  if (place.folder.empty() || place.name.empty()) return -1;
-  int dir = place.ownFolder ? OpenOwnFolder(place.folder)
-                            : open(place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return -1;
-  int fd = OpenIn(dir, place.name);
-  struct stat st {};
-  if (fd >= 0 && fstat(fd, &st) == 0 && st.st_size > kRecordTurnOverBytes) fd = TurnOver(dir, place.name, fd);
-  close(dir);
-  return fd;
+bool OpenRecord(const RecordPlace& place, RecordFile* record) {
+  CloseRecord(record);
+  if (place.folder.empty() || place.name.empty()) return false;
+  record->dir = place.ownFolder ? OpenOwnFolder(place.folder)
+                                : open(place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (record->dir < 0) return false;
+  record->name = place.name;
+  record->turnOverTried = false;
+  bool missing = false;
+  record->fd = OpenExisting(record->dir, record->name, &missing);
+  if (record->fd < 0 && !missing) {
+    Stop(record);
+    return false;
+  }
+  return true;
 }
 
-void AppendRecord(int fd, const std::string& line) {
-  if (fd < 0 || line.empty()) return;
+void AppendRecord(RecordFile* record, const std::string& line) {
+  if (record->dir < 0 || line.empty()) return;
+  if (record->fd >= 0) {
+    struct stat st {};
+    if (fstat(record->fd, &st) != 0) return Stop(record);
+    // Removed (a turn-over replaced the older file) or closed by a
+    // turn-over: the line goes to the file under the name.
+    bool gone = st.st_nlink == 0 || (st.st_mode & S_IWUSR) == 0;
+    if (!gone && st.st_size > kRecordTurnOverBytes && !record->turnOverTried) {
+      record->turnOverTried = true;
+      gone = TurnOver(*record);
+    }
+    if (gone) {
+      close(record->fd);
+      record->fd = -1;
+    }
+  }
+  if (record->fd < 0) {
+    bool written = false;
+    if (!TakeByName(record, line, &written)) return Stop(record);
+    if (written) return;
+  }
   ssize_t n;
   do {
-    n = write(fd, line.data(), line.size());
+    n = write(record->fd, line.data(), line.size());
   } while (n < 0 && errno == EINTR);
-  // A full disk may take part of a line: ended, so the next one stands apart.
-  if (n > 0 && static_cast<size_t>(n) < line.size() && line.back() == '\n') {
-    ssize_t ignored = write(fd, "\n", 1);
-    (void)ignored;
-  }
+  if (n == static_cast<ssize_t>(line.size())) return;
+  // A full disk: nothing more this run, so no cut line is ever continued.
+  if (n > 0) TakeBackCut(record->fd, n);
+  Stop(record);
 }
+
+void CloseRecord(RecordFile* record) { Stop(record); }
 
 std::string LocalTimeIso8601() {
   std::string text;

@@ -4,6 +4,7 @@
 // simply not written: nothing here ever stops or holds up a run.
 #pragma once
 #include <string>
+#include <string_view>
 
 // Where the record goes. An empty folder: no record is kept.
 struct RecordPlace {
@@ -23,14 +24,39 @@ RecordPlace RecordPlaceFrom(bool logSet, const std::string& log, const std::stri
 RecordPlace RecordPlaceHere();
 
 constexpr long long kRecordTurnOverBytes = 1024 * 1024;
-// The file opened for appending, close-on-exec; past kRecordTurnOverBytes it
-// is first renamed to NAME.1 (the one older file kept) and a new one made.
-// -1 when there is no record to write: no place, a folder that cannot be had,
-// or a file that is a symbolic link, not a regular file, not the user's,
-// writable by others or linked from elsewhere.
-int OpenRecord(const RecordPlace& place);
-// Appends the line (its newline included) with one write.
-void AppendRecord(int fd, const std::string& line);
+
+// The record of this run. Its folder stays open, so that the file can be
+// taken again by its name when another start has turned it over.
+struct RecordFile {
+  int dir = -1;  // -1: no record (none kept, refused, or a write failed)
+  int fd = -1;   // -1 while the folder is open: the file is made with the next line
+  std::string name;
+  bool turnOverTried = false;  // for this fd: a lock that cannot be had is not waited for at every line
+};
+
+// True when text starts as a line of the record does: its time in ISO 8601
+// with the offset, a tab, then "-" and a tab or an absolute path.
+bool HasRecordForm(std::string_view text);
+
+// Opens the folder (both descriptors close-on-exec) and the file when it is
+// there. Only a file that no one else could have put there or could change
+// is taken: a regular file of the user's own, with no other name, that the
+// user can write and no one else can, and whose first line has the record's
+// form (never a configuration file, a shell's start-up file or any other
+// file of the user's). A file that does not exist yet is made with the
+// first line, exclusively and never through a symbolic link. Returns false,
+// and keeps no record, for no place, a folder that cannot be had, or a file
+// that is not taken.
+bool OpenRecord(const RecordPlace& place, RecordFile* record);
+// Appends the line (its newline included) with one write, after one fstat:
+// a file removed or turned over by another start meanwhile is left for the
+// one under the name, and a file past kRecordTurnOverBytes is turned over
+// first (renamed NAME.1, the one older file kept, and made read-only). A
+// write that fails or is cut short ends the record for the run, its cut
+// part taken back where it is still the file's end.
+void AppendRecord(RecordFile* record, const std::string& line);
+void CloseRecord(RecordFile* record);
+
 // The local date and time in ISO 8601 with the UTC offset,
 // "2026-12-24T08:15:02+01:00".
 std::string LocalTimeIso8601();
