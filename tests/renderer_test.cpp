@@ -499,6 +499,46 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"NothingDrawn", 25, 0, 0, Attr{}, 1, 1, 1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What was drawn and is gone again does not hold the fresh row down: rows
+// cleared in the console's colours, a shadow removed with its window. What
+// stays shown does: a glyph, or blanks on a background of their own.
+struct GoneCase {
+  const char* name;
+  Cell after;   // what rows 11 to 25 hold at the end
+  int wantRow;  // the cursor's row after the end's move
+};
+void PrintTo(const GoneCase& c, std::ostream* os) { *os << c.name; }
+class RendererEndAfterWiping : public ::testing::TestWithParam<GoneCase> {};
+
+TEST_P(RendererEndAfterWiping, TheFreshRowFollowsWhatIsShownNow) {
+  const GoneCase& c = GetParam();
+  Screen screen;
+  Renderer renderer;
+  VirtualTerminal term{80, 25};
+  for (int row = 1; row <= 25; ++row) Put(screen, 1, row, "row " + std::to_string(row));
+  for (int col = 18; col <= 58; ++col) screen.At(col, 25) = Cell{219, Colours(8, 0)};  // a shadow
+  screen.cursorCol = 40;
+  screen.cursorRow = 5;
+  term.Feed(renderer.Render(screen));
+  for (int row = 11; row <= 25; ++row)
+    for (int col = 1; col <= 80; ++col) screen.At(col, row) = c.after;
+  term.Feed(renderer.Render(screen));
+  term.Feed(esc::kGiveBack);
+  term.Feed(renderer.EndMove());
+  EXPECT_EQ(term.ScrolledLines(), c.wantRow == 25 ? 1 : 0);
+  EXPECT_EQ(term.CursorCol(), 1);
+  EXPECT_EQ(term.CursorRow(), c.wantRow);
+  EXPECT_EQ(term.RowText(c.wantRow == 25 ? 9 : 10), "row 10");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RendererEndAfterWiping,
+    ::testing::Values(GoneCase{"ClearedInTheDefaultColours", Cell{}, 11},
+                      GoneCase{"ClearedInYellowOnTheDefault", Cell{' ', Colours(14, kDefaultColour)}, 11},
+                      GoneCase{"NulCells", Cell{0, Attr{}}, 11},
+                      GoneCase{"BlanksOnBlue", Cell{' ', Colours(15, 1)}, 25}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(RendererEndAfterATask, ALineBreakUnlessTheOwnTextEndedWithOne) {
   Screen screen;
   Renderer renderer;
