@@ -270,7 +270,9 @@ void RealPlatform::AtExit(Screen& screen) {
 }
 
 void RealPlatform::Resized(Screen& screen) {
-  if (plain_) return;
+  // Before the first screen there is nothing to draw again: the terminal
+  // stays the shell's until then.
+  if (plain_ || !renderer_.HasDrawn()) return;
   // A screen of a task's output is the task's: drawn whole at the next clear.
   renderer_.Resized();
   if (!screen.foreign) Flush(screen);

@@ -42,6 +42,8 @@ class Renderer {
   // The terminal was resized: the next render of an own screen repaints it
   // whole (a screen of a task's output stays as it is).
   void Resized() { shadowKnown_ = false; }
+  // Something has been sent since the start.
+  bool HasDrawn() const { return wroteAny_; }
   // Bytes that take the cursor from where the last render left it to
   // column 1 of a fresh row below everything drawn (scrolling when that is
   // the bottom row); after a task's output, whose screen is unknown, a line
