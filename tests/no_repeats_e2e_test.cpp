@@ -145,6 +145,16 @@ TEST(TmuxWithAnXtermTerm, TheStartUpScreenTheMenuAndATasksBoxAreRight) {
   EXPECT_EQ(RepeatIn(pane.Bytes()), "") << "a repeat was sent";
 }
 
+TEST(TmuxWithAnXtermTerm, AnAlreadyRunStartIsRight) {
+  Dir dir;
+  const std::string cfg = dir / "TARNWICK.CFG";
+  e2e::Write(cfg, "Daily jobs for this machine\n\n\n\necho hi\n");
+  TmuxPane pane(dir);
+  ASSERT_TRUE(pane.Start(std::string("'") + TARNWICK_BINARY + "' '" + cfg + "'")) << "tmux could not start";
+  ExpectSameScreen(pane, "TarnWick has already been run today!");
+  EXPECT_EQ(RepeatIn(pane.Bytes()), "") << "a repeat was sent";
+}
+
 // An already-run start, in the pseudo-terminal libvterm reads.
 TEST(NoRepeats, AnAlreadyRunStartSendsNone) {
   Dir dir;
