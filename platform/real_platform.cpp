@@ -37,7 +37,7 @@ struct TerminfoFacts {
   bool known = false;
   int colours = -1;
   std::string kf1;
-  bool repeats = false;  // REP: the preceding character again n times
+  bool erasesChars = true;  // ech: n characters erased (an unknown TERM is taken as ANSI)
 };
 
 // The terminal's entry, read once and let go again. Only its capabilities
@@ -52,8 +52,8 @@ TerminfoFacts ReadTerminfo(const std::string& term) {
   facts.colours = tigetnum(const_cast<char*>("colors"));
   char* kf1 = tigetstr(const_cast<char*>("kf1"));
   if (kf1 != nullptr && kf1 != reinterpret_cast<char*>(-1)) facts.kf1 = kf1;
-  char* rep = tigetstr(const_cast<char*>("rep"));
-  facts.repeats = rep != nullptr && rep != reinterpret_cast<char*>(-1);
+  char* ech = tigetstr(const_cast<char*>("ech"));
+  facts.erasesChars = ech != nullptr && ech != reinterpret_cast<char*>(-1);
   del_curterm(cur_term);
   return facts;
 }
@@ -70,6 +70,10 @@ const utsname& SystemNames() {
 
 void RedrawHook() {
   if (g_real != nullptr) g_real->Redraw(TheScreen());
+}
+
+void ResizeHook() {
+  if (g_real != nullptr) g_real->Resized(TheScreen());
 }
 
 void (*g_signalEnd)(int sig) = nullptr;
@@ -101,9 +105,10 @@ RealPlatform::RealPlatform(int keyFd, int outFd)
   keyboard_.SetKf1(facts.kf1);
   colours_ = plain_ ? 0 : ColourCountFrom(EnvValue("NO_COLOR"), EnvValue("COLORTERM"), facts.known, facts.colours);
   renderer_.SetMonochrome(colours_ == 0);
-  renderer_.SetRepeats(facts.repeats);
+  renderer_.SetErasesChars(facts.erasesChars);
   g_real = this;
   TerminalSetRedrawHook(&RedrawHook);
+  TerminalSetResizeHook(&ResizeHook);
   TerminalSetExitHook(&ExitHook);
 }
 
@@ -262,6 +267,15 @@ void RealPlatform::AtExit(Screen& screen) {
     TerminalWrite(plainWriter_.Checkpoint(screen));
   else
     Flush(screen);
+}
+
+void RealPlatform::Resized(Screen& screen) {
+  // Before the first screen there is nothing to draw again: the terminal
+  // stays the shell's until then.
+  if (plain_ || !renderer_.HasDrawn()) return;
+  // A screen of a task's output is the task's: drawn whole at the next clear.
+  renderer_.Resized();
+  if (!screen.foreign) Flush(screen);
 }
 
 void RealPlatform::Redraw(Screen& screen) {

@@ -47,6 +47,8 @@ class RealPlatform : public Platform {
   void AtExit(Screen& screen);
   // After a continue: the terminal's contents are unknown, draw it all again.
   void Redraw(Screen& screen);
+  // After a resize: the model drawn whole, unless the screen is a task's.
+  void Resized(Screen& screen);
 
  private:
   std::string cwd_;  // read once

@@ -94,7 +94,7 @@ std::vector<int> SgrParams(const Token& t) {
 void ExpectOnlyOwnSequences(const std::string& bytes, bool allowBell = false) {
   for (const Token& t : Tokens(bytes)) {
     if (t.escape) {
-      EXPECT_TRUE(t.final == 'H' || t.final == 'J' || t.final == 'm' ||
+      EXPECT_TRUE(t.final == 'H' || t.final == 'J' || t.final == 'm' || t.final == 'K' || t.final == 'X' ||
                   ((t.final == 'h' || t.final == 'l') && t.params == "?25"))
           << "unexpected sequence ESC [" << t.params << t.final;
     } else if (!(allowBell && t.cp == 7)) {
@@ -499,6 +499,46 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"NothingDrawn", 25, 0, 0, Attr{}, 1, 1, 1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What was drawn and is gone again does not hold the fresh row down: rows
+// cleared in the console's colours, a shadow removed with its window. What
+// stays shown does: a glyph, or blanks on a background of their own.
+struct GoneCase {
+  const char* name;
+  Cell after;   // what rows 11 to 25 hold at the end
+  int wantRow;  // the cursor's row after the end's move
+};
+void PrintTo(const GoneCase& c, std::ostream* os) { *os << c.name; }
+class RendererEndAfterWiping : public ::testing::TestWithParam<GoneCase> {};
+
+TEST_P(RendererEndAfterWiping, TheFreshRowFollowsWhatIsShownNow) {
+  const GoneCase& c = GetParam();
+  Screen screen;
+  Renderer renderer;
+  VirtualTerminal term{80, 25};
+  for (int row = 1; row <= 25; ++row) Put(screen, 1, row, "row " + std::to_string(row));
+  for (int col = 18; col <= 58; ++col) screen.At(col, 25) = Cell{219, Colours(8, 0)};  // a shadow
+  screen.cursorCol = 40;
+  screen.cursorRow = 5;
+  term.Feed(renderer.Render(screen));
+  for (int row = 11; row <= 25; ++row)
+    for (int col = 1; col <= 80; ++col) screen.At(col, row) = c.after;
+  term.Feed(renderer.Render(screen));
+  term.Feed(esc::kGiveBack);
+  term.Feed(renderer.EndMove());
+  EXPECT_EQ(term.ScrolledLines(), c.wantRow == 25 ? 1 : 0);
+  EXPECT_EQ(term.CursorCol(), 1);
+  EXPECT_EQ(term.CursorRow(), c.wantRow);
+  EXPECT_EQ(term.RowText(c.wantRow == 25 ? 9 : 10), "row 10");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RendererEndAfterWiping,
+    ::testing::Values(GoneCase{"ClearedInTheDefaultColours", Cell{}, 11},
+                      GoneCase{"ClearedInYellowOnTheDefault", Cell{' ', Colours(14, kDefaultColour)}, 11},
+                      GoneCase{"NulCells", Cell{0, Attr{}}, 11},
+                      GoneCase{"BlanksOnBlue", Cell{' ', Colours(15, 1)}, 25}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(RendererEndAfterATask, ALineBreakUnlessTheOwnTextEndedWithOne) {
   Screen screen;
   Renderer renderer;
@@ -618,45 +658,64 @@ TEST(PlainText, ConsoleTextAfterATaskFollowsItAsText) {
 
 }  // namespace
 
-// A terminal that repeats characters on request gets a run of like cells as
-// one cell and a count, and shows exactly what the model holds, wherever the
-// run ends: short of the margin, next to it, at it, on the bottom row.
-struct RepeatCase {
-  int from, to, row, termCols;
+// Runs of blanks over text already shown: on the default background they
+// may go as an erase (to the row's end, or of a count where the terminal
+// has one), coloured ones are written out, since some terminals erase in the
+// default colour whatever the current one; no character is ever repeated by
+// a count. The terminal then shows exactly the model, wherever the run ends.
+struct BlankRunCase {
+  const char* name;
+  int from, to, termCols;
+  Attr blank;
+  bool erasesChars;
+  const char* wantErase;  // the erase sent, "" for none
 };
-class RendererRepeat : public ::testing::TestWithParam<RepeatCase> {};
+void PrintTo(const BlankRunCase& c, std::ostream* os) { *os << c.name; }
+class RendererBlankRun : public ::testing::TestWithParam<BlankRunCase> {};
 
-TEST_P(RendererRepeat, ARunGoesAsOneCellAndACountAndShowsAsTheModel) {
-  const RepeatCase c = GetParam();
+TEST_P(RendererBlankRun, ShowsTheModelWithoutRepeats) {
+  const BlankRunCase& c = GetParam();
   Screen screen;
-  for (int col = c.from; col <= c.to; ++col) screen.At(col, c.row) = Cell{205, Colours(15, 1)};  // ═ on blue
-  if (c.to < 80) screen.At(c.to + 1, c.row) = Cell{'X', Colours(14, 1)};  // what follows the run
-  screen.At(1, c.row == 25 ? 1 : c.row + 1) = Cell{'Y', Attr{}};
-  auto render = [&](bool repeats, VirtualTerminal* term) {
-    Renderer renderer;
-    renderer.SetTerminalSize(c.termCols, 25);
-    renderer.SetRepeats(repeats);
-    Screen copy = screen;
-    std::string bytes = renderer.Render(copy);
-    term->Feed(bytes);
-    return bytes;
-  };
-  VirtualTerminal plain(c.termCols, 25), repeated(c.termCols, 25);
-  std::string without = render(false, &plain);
-  std::string with = render(true, &repeated);
-  EXPECT_NE(with.find("b"), std::string::npos) << "a repeat was sent";
-  EXPECT_LT(with.size(), without.size());
-  EXPECT_EQ(repeated.ScrolledLines(), 0);
   for (int row = 1; row <= 25; ++row)
-    for (int col = 1; col <= c.termCols; ++col) {
-      ASSERT_EQ(repeated.CellText(col, row), plain.CellText(col, row)) << col << "," << row;
-      char32_t want = col <= 80 ? Cp437ToUnicode(screen.At(col, row).ch) : U' ';
-      if (screen.At(col, row).ch == 0 || screen.At(col, row).ch == ' ') continue;
-      ASSERT_EQ(repeated.CellChar(col, row), want) << col << "," << row;
+    for (int col = 1; col <= 80; ++col) screen.At(col, row) = Cell{205, Colours(15, 1)};  // ═ on blue
+  Renderer renderer;
+  renderer.SetTerminalSize(c.termCols, 25);
+  renderer.SetErasesChars(c.erasesChars);
+  VirtualTerminal term(c.termCols, 25);
+  std::string first = renderer.Render(screen);
+  term.Feed(first);
+  for (int col = c.from; col <= c.to; ++col) screen.At(col, 3) = Cell{' ', c.blank};
+  screen.At(1, 25) = Cell{'Y', Attr{}};
+  std::string second = renderer.Render(screen);
+  term.Feed(second);
+  for (const std::string& bytes : {first, second})
+    for (const Token& t : Tokens(bytes)) ASSERT_FALSE(t.escape && t.final == 'b') << "a repeat: ESC [" << t.params << "b";
+  std::string erases;
+  for (const Token& t : Tokens(second))
+    if (t.escape && (t.final == 'K' || t.final == 'X')) erases += "[" + t.params + t.final;
+  EXPECT_EQ(erases, c.wantErase);
+  EXPECT_EQ(term.ScrolledLines(), 0);
+  for (int row = 1; row <= 25; ++row)
+    for (int col = 1; col <= std::min(80, c.termCols); ++col) {
+      const Cell& cell = screen.At(col, row);
+      ASSERT_EQ(term.CellChar(col, row), Cp437ToUnicode(cell.ch)) << col << "," << row;
+      CellLook look = term.Look(col, row);
+      ASSERT_EQ(look.bgDefault, cell.attr.bg == kDefaultColour) << col << "," << row;
+      if (!look.bgDefault) {
+        ASSERT_EQ(look.bg, cell.attr.bg) << col << "," << row;
+      }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, RendererRepeat,
-                         ::testing::Values(RepeatCase{2, 40, 3, 80}, RepeatCase{2, 78, 3, 80},
-                                           RepeatCase{2, 79, 3, 80}, RepeatCase{1, 80, 3, 80},
-                                           RepeatCase{3, 80, 25, 80}, RepeatCase{1, 80, 12, 60}));
+INSTANTIATE_TEST_SUITE_P(
+    Runs, RendererBlankRun,
+    ::testing::Values(BlankRunCase{"ToTheRowsEnd", 30, 80, 80, Attr{}, true, "[K"},
+                      BlankRunCase{"ToTheRowsEndYellowOnDefault", 30, 80, 80, Colours(14, kDefaultColour), true, "[K"},
+                      BlankRunCase{"ToANarrowTerminalsEdge", 30, 80, 60, Attr{}, true, "[K"},
+                      BlankRunCase{"InsideTheRow", 10, 40, 80, Attr{}, true, "[31X"},
+                      BlankRunCase{"InsideTheRowWithoutEch", 10, 40, 80, Attr{}, false, ""},
+                      BlankRunCase{"ShortInsideTheRow", 10, 15, 80, Attr{}, true, ""},
+                      BlankRunCase{"ColouredToTheRowsEnd", 30, 80, 80, Colours(15, 4), true, ""},
+                      BlankRunCase{"ColouredInsideTheRow", 10, 40, 80, Colours(7, 0), true, ""},
+                      BlankRunCase{"WholeRow", 1, 80, 80, Attr{}, true, "[K"}),
+    [](const auto& info) { return std::string(info.param.name); });

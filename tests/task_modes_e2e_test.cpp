@@ -82,6 +82,55 @@ INSTANTIATE_TEST_SUITE_P(
                       LeftMode{"LineDrawingShiftedIn", "\\033)0\\016"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Modes that change what the terminal sends or shows, left on by a task:
+// off again before the pause prompt after it, and off when the run ends,
+// so a paste never reaches the shell as ESC [ 200 ~ and its keys are its own.
+struct InputMode {
+  const char* name;
+  const char* on;   // what the task writes, in printf's notation
+  const char* off;  // what turns it off, as sent
+};
+void PrintTo(const InputMode& c, std::ostream* os) { *os << c.name; }
+
+class TaskLeavesAnInputMode : public ::testing::TestWithParam<InputMode> {};
+
+TEST_P(TaskLeavesAnInputMode, ItIsOffForThePausePromptAndAfterTheEnd) {
+  const InputMode& c = GetParam();
+  Dir dir;
+  const std::string cfg = dir / "TARNWICK.CFG";
+  e2e::WriteDue(cfg, std::string(kHeader) + "*PAUSE*\nprintf 'TASK\\n" + c.on + "'\n");
+  PtySession s(StartInDir(dir.path, {"/D", "/W"}));
+  ASSERT_TRUE(s.WaitForText("to continue or", 20000)) << s.ScreenText();
+  s.WaitQuiet(100, 2000);
+  const std::string atPrompt = s.Output();
+  const size_t task = atPrompt.find("TASK");
+  ASSERT_NE(task, std::string::npos);
+  const size_t off = atPrompt.find(c.off, task);
+  const size_t prompt = atPrompt.find("continue", task);
+  ASSERT_NE(off, std::string::npos) << "left on for the pause prompt";
+  EXPECT_LT(off, prompt) << "turned off only after the prompt";
+  s.Send("x");
+  ExitStatus st = s.WaitForExit(20000);
+  ASSERT_TRUE(st.ended) << s.ScreenText();
+  EXPECT_EQ(st.code, 0);
+  const std::string& all = s.Output();
+  const size_t lastOff = all.rfind(c.off);
+  EXPECT_GT(lastOff, atPrompt.size()) << "not turned off at the end";
+  ExpectOnAFreshRow(s);
+  ExpectTerminalGivenBack(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, TaskLeavesAnInputMode,
+    ::testing::Values(InputMode{"BracketedPaste", "\\033[?2004h", "\x1b[?2004l"},
+                      InputMode{"FocusReports", "\\033[?1004h", "\x1b[?1004l"},
+                      InputMode{"Utf8Mouse", "\\033[?1000h\\033[?1005h", "\x1b[?1005l"},
+                      InputMode{"KeypadApplication", "\\033=", "\x1b>"},
+                      InputMode{"CursorKeysApplication", "\\033[?1h", "\x1b[?1l"},
+                      InputMode{"ReverseVideo", "\\033[?5h", "\x1b[?5l"},
+                      InputMode{"EightBitControls", "\\033 G", "\x1b F"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The task's output stays where the task left it, the program's text after
 // it comes below, and the next screen is whole again.
 TEST(TaskLeavesAScrollRegion, TheProgramsTextAfterItScrollsTheWholeScreen) {

@@ -18,6 +18,7 @@ void ScrollUp(Screen& s) {
   Cell blank;
   blank.attr = s.console;
   s.cells.insert(s.cells.end(), kColumns, blank);
+  MarkAllDirty(s);
 }
 
 void NewLine(Screen& s) {

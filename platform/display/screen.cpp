@@ -22,7 +22,10 @@ void FillCells(Screen& s, Cell c) {
     std::memcpy(&s.cells[done], &s.cells[0], step * sizeof(Cell));
     done += step;
   }
+  MarkAllDirty(s);
 }
+
+void MarkAllDirty(Screen& s) { s.dirtyRows.assign(static_cast<size_t>(s.rows), 1); }
 
 void ResetScreen(int rows) {
   // The old cells go first, so the fresh model's take their memory; they
@@ -32,4 +35,5 @@ void ResetScreen(int rows) {
   g_screen.rows = std::max(rows, 25);
   size_t count = static_cast<size_t>(kColumns) * static_cast<size_t>(g_screen.rows);
   if (g_screen.cells.size() != count) g_screen.cells.assign(count, Cell{});
+  MarkAllDirty(g_screen);
 }

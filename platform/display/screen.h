@@ -44,14 +44,22 @@ struct Screen {
   int pendingBells = 0;
   bool foreign = false;  // a task's output is on the terminal; cleared by ClearScreen
   std::vector<ForeignSegment> foreignOut;
+  // The rows written since the renderer last took them: a flush looks at
+  // these only. Every write goes through At() or marks all of them.
+  std::vector<uint8_t> dirtyRows = std::vector<uint8_t>(25, 1);
 
-  Cell& At(int col, int row) { return cells[(row - 1) * kColumns + (col - 1)]; }
+  Cell& At(int col, int row) {
+    dirtyRows[static_cast<size_t>(row - 1)] = 1;
+    return cells[(row - 1) * kColumns + (col - 1)];
+  }
   const Cell& At(int col, int row) const { return cells[(row - 1) * kColumns + (col - 1)]; }
   bool OnScreen(int col, int row) const { return col >= 1 && col <= kColumns && row >= 1 && row <= rows; }
 };
 
 // Every cell of the screen set to c.
 void FillCells(Screen& s, Cell c);
+// Every row to be looked at again (the cells were changed as a whole).
+void MarkAllDirty(Screen& s);
 
 // The one screen of the program.
 Screen& TheScreen();

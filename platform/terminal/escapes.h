@@ -11,8 +11,10 @@ constexpr char kCsi[] = "\x1b[";
 constexpr char kSgrReset[] = "\x1b[0m";
 // Default colours, cursor home, whole screen erased.
 constexpr char kResetHomeErase[] = "\x1b[0m\x1b[H\x1b[2J";
-// REP: CSI n b repeats the character just written n more times.
-constexpr char kRepeatFinal = 'b';
+// Erases from the cursor to the row's end, and (ECH, CSI n X) n characters
+// from the cursor; neither moves it.
+constexpr char kEraseToRowEnd[] = "\x1b[K";
+constexpr char kEraseCharsFinal = 'X';
 constexpr char kCursorShow[] = "\x1b[?25h";
 constexpr char kCursorHide[] = "\x1b[?25l";
 // Mouse reporting: clicks (1000), in urxvt's decimal form (1015) and in
@@ -20,17 +22,29 @@ constexpr char kCursorHide[] = "\x1b[?25l";
 // that knows neither sends the old form. Off again, every one of them.
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1015h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1000l\x1b[?1015l\x1b[?1006l";
+// Modes a task may leave on that would change what the terminal sends or
+// shows: bracketed paste (2004), focus reports (1004), the 1005 mouse form,
+// keypad application mode (ESC >), cursor-key application mode, reverse
+// video (DECSCNM); 8-bit controls go off with kSevenBitControls. A shell's
+// line editor turns on again what it uses at its next prompt.
+#define TARNWICK_MODES_OFF "\x1b[?2004l\x1b[?1004l\x1b[?1005l\x1b>\x1b[?1l\x1b[?5l"
 // What the terminal gets back on every way out (and around a task):
-// default colours, cursor visible, mouse reporting off.
-constexpr char kGiveBack[] = "\x1b[0m\x1b[?25h\x1b[?1000l\x1b[?1015l\x1b[?1006l";
+// default colours, cursor visible, mouse reporting and the modes above off.
+constexpr char kGiveBack[] = "\x1b[0m\x1b[?25h\x1b[?1000l\x1b[?1015l\x1b[?1006l" TARNWICK_MODES_OFF;
 
 // After a task, the modes the renderer relies on, as a task may have left
 // them changed: the main screen (1047, which restores no old cursor), the
 // scroll region the whole screen (it homes the cursor, so inside a cursor
 // save and restore), insert mode off, autowrap on, G0 the ASCII set and
-// shifted in. Origin mode homes the cursor too and the restore would bring
-// it back: it goes off with the next repaint, which homes the cursor anyway.
-constexpr char kModesAfterTask[] = "\x1b[?1047l\x1b" "7\x1b[r\x1b" "8\x1b[4l\x1b[?7h\x1b(B\x0f";
+// shifted in, and the modes above off. Origin mode homes the cursor too and
+// the restore would bring it back: it goes off with the next repaint, which
+// homes the cursor anyway.
+constexpr char kModesAfterTask[] =
+    "\x1b[?1047l\x1b" "7\x1b[r\x1b" "8\x1b[4l\x1b[?7h\x1b(B\x0f" TARNWICK_MODES_OFF;
+#undef TARNWICK_MODES_OFF
+// 7-bit controls selected (S7C1T), after both of the above, except on the
+// Linux console: it has no 8-bit controls, and it would show the F.
+constexpr char kSevenBitControls[] = "\x1b F";
 constexpr char kOriginModeOff[] = "\x1b[?6l";
 
 }  // namespace esc

@@ -13,6 +13,11 @@ namespace {
 constexpr int kGapToBridge = 4;
 // Moves this far to the left on the same row are sent as backspaces.
 constexpr int kBackspacesAtMost = 3;
+// Blanks on the default background from these many on go as an erase: to
+// the row's end (three bytes), or of a count, which needs a cursor address
+// after it.
+constexpr int kEraseToEndAtLeast = 4;
+constexpr int kEraseCharsAtLeast = 12;
 
 void AppendNumber(std::string* out, int n) { out->append(std::to_string(n)); }
 
@@ -54,6 +59,22 @@ std::string FullSgr(const CellLookSgr& look) {
   std::vector<int> p{0};
   AddLookParams(&p, look);
   return Sgr(p);
+}
+
+// A cell an erase can make: a blank (codes 0 and 32 show as one) on the
+// terminal's own background.
+bool PlainBlank(const Cell& cell, bool mono) {
+  if (cell.ch != 0 && cell.ch != ' ') return false;
+  CellLookSgr look = LookOf(cell.attr, mono);
+  return look.bg < 0 && !look.reverse;
+}
+
+// A row shows something: a glyph, or a background of its own. A cleared
+// row, or one whose shadow went with its window, shows nothing.
+uint8_t RowHasInk(const Cell* cells, int lastCol, bool mono) {
+  for (int col = 0; col < lastCol; ++col)
+    if (!PlainBlank(cells[col], mono)) return 1;
+  return 0;
 }
 
 }  // namespace
@@ -131,13 +152,13 @@ void Renderer::Repaint(std::string* out) {
   if (originUnsure_) out->append(esc::kOriginModeOff);
   originUnsure_ = false;
   out->append(esc::kResetHomeErase);
-  lastDrawnRow_ = 0;
   lookKnown_ = true;
   look_ = CellLookSgr{};
   cursorKnown_ = true;
   curCol_ = 1;
   curRow_ = 1;
   shadow_.assign(static_cast<size_t>(kColumns) * static_cast<size_t>(shadowRows_), Cell{});
+  rowInk_.assign(static_cast<size_t>(shadowRows_), 0);
   shadowKnown_ = true;
 }
 
@@ -146,7 +167,6 @@ void Renderer::DrawCell(std::string* out, const Screen& screen, int col, int row
   MoveTo(out, col, row);
   SetLook(out, LookOf(cell.attr, mono));
   AppendGlyph(out, cell.ch);
-  if (!(cell == Cell{}) && row > lastDrawnRow_) lastDrawnRow_ = row;
   shadow_[static_cast<size_t>((row - 1) * kColumns + (col - 1))] = cell;
   if (col >= termCols_) {
     // Deferred wrap (or none): the place is not to be relied on, and no
@@ -157,24 +177,64 @@ void Renderer::DrawCell(std::string* out, const Screen& screen, int col, int row
   }
 }
 
-int Renderer::RepeatCell(std::string* out, const Screen& screen, int col, int row, int end) {
-  if (!repeats_ || !cursorKnown_) return 0;
-  const Cell& cell = screen.At(col, row);
-  // A repeat stops short of the last two columns: some emulators take one
-  // that ends next to the margin as already past it, and wrap what follows.
-  int last = std::min(end, termCols_ - 2);
-  int count = 0;
-  while (col + count + 1 <= last && screen.At(col + count + 1, row) == cell) ++count;
-  if (count == 0) return 0;  // the common case: nothing to repeat
-  // Worth it only where the count costs fewer bytes than the cells themselves.
-  std::string glyph;
-  AppendGlyph(&glyph, cell.ch);
-  std::string rep = esc::kCsi + std::to_string(count) + esc::kRepeatFinal;
-  if (rep.size() >= glyph.size() * static_cast<size_t>(count)) return 0;
-  out->append(rep);
-  for (int j = col + 1; j <= col + count; ++j) shadow_[static_cast<size_t>((row - 1) * kColumns + (j - 1))] = cell;
-  curCol_ = col + count + 1;
-  return count;
+int Renderer::EraseBlanks(std::string* out, const Screen& screen, int col, int row, int end, int lastCol, bool mono) {
+  const Cell* cells = &screen.At(1, row);
+  if (!PlainBlank(cells[col - 1], mono)) return 0;
+  int blanks = 1;
+  while (col + blanks <= lastCol && PlainBlank(cells[col + blanks - 1], mono)) ++blanks;
+  int changed = std::min(blanks, end - col + 1);
+  bool toRowEnd = col + blanks - 1 == lastCol;
+  // An erase to the row's end costs three bytes; one of a count costs about
+  // as much as the cursor address it needs after it.
+  int count;
+  if (toRowEnd && changed >= kEraseToEndAtLeast) {
+    count = blanks;
+  } else if (erasesChars_ && changed >= kEraseCharsAtLeast) {
+    count = changed;
+  } else {
+    return 0;
+  }
+  MoveTo(out, col, row);
+  // The erase fills with the current background: the default one, as in the
+  // cells (whatever the colour their blanks would be written in).
+  if (!lookKnown_ || look_.bg >= 0 || look_.reverse) SetLook(out, LookOf(cells[col - 1].attr, mono));
+  if (count == blanks && toRowEnd) {
+    out->append(esc::kEraseToRowEnd);
+  } else {
+    out->append(esc::kCsi);
+    AppendNumber(out, count);
+    out->push_back(esc::kEraseCharsFinal);
+  }
+  std::memcpy(&shadow_[static_cast<size_t>((row - 1) * kColumns + (col - 1))], &cells[col - 1],
+              static_cast<size_t>(count) * sizeof(Cell));
+  return count;  // the cursor stays where it was
+}
+
+void Renderer::DrawRow(std::string* out, const Screen& screen, int row, int lastCol, bool mono) {
+  const Cell* cells = &screen.At(1, row);
+  const Cell* shadowRow = &shadow_[static_cast<size_t>((row - 1) * kColumns)];
+  int col = 1;
+  while (col <= lastCol) {
+    if (cells[col - 1] == shadowRow[col - 1]) {
+      ++col;
+      continue;
+    }
+    // A run of changes, bridging short stretches of unchanged cells.
+    int end = col;
+    for (int j = col + 1; j <= lastCol && j - end <= kGapToBridge + 1; ++j) {
+      if (!(cells[j - 1] == shadowRow[j - 1])) end = j;
+    }
+    for (int j = col; j <= end;) {
+      int erased = EraseBlanks(out, screen, j, row, end, lastCol, mono);
+      if (erased > 0) {
+        j += erased;
+        continue;
+      }
+      DrawCell(out, screen, j, row, mono);
+      ++j;
+    }
+    col = end + 1;
+  }
 }
 
 std::string Renderer::RenderForeign(Screen& screen, bool mono) {
@@ -216,11 +276,11 @@ std::string Renderer::RenderForeign(Screen& screen, bool mono) {
 std::string Renderer::EndMove() const {
   if (!wroteAny_) return "";
   if (!shadowKnown_) return foreignAtLineStart_ ? "" : "\r\n";
-  if (cursorKnown_ && curRow_ > lastDrawnRow_) return curCol_ == 1 ? "" : "\r";
-  int row = std::min(lastDrawnRow_ + 1, termRows_);
+  if (cursorKnown_ && curRow_ > lastInkRow_) return curCol_ == 1 ? "" : "\r";
+  int row = std::min(lastInkRow_ + 1, termRows_);
   std::string out;
   AppendCursorTo(&out, 1, row);
-  if (lastDrawnRow_ >= termRows_) out.append("\r\n");  // the bottom row: one line up
+  if (lastInkRow_ >= termRows_) out.append("\r\n");  // the bottom row: one line up
   return out;
 }
 
@@ -234,28 +294,28 @@ std::string Renderer::Render(Screen& screen) {
     shadowRows_ = screen.rows;
     shadowKnown_ = false;
   }
+  // Only the rows written since the last flush can differ from what the
+  // terminal shows, unless that is unknown.
+  bool everyRow = !shadowKnown_ || screen.dirtyRows.size() != static_cast<size_t>(screen.rows);
   if (!shadowKnown_) Repaint(&out);
 
+  const Screen& model = screen;
   int lastCol = std::min(kColumns, termCols_);
   int lastRow = std::min(screen.rows, termRows_);
   for (int row = 1; row <= lastRow; ++row) {
+    if (!everyRow && screen.dirtyRows[static_cast<size_t>(row - 1)] == 0) continue;
+    const Cell* cells = &model.At(1, row);
     const Cell* shadowRow = &shadow_[static_cast<size_t>((row - 1) * kColumns)];
-    int col = 1;
-    while (col <= lastCol) {
-      if (screen.At(col, row) == shadowRow[col - 1]) {
-        ++col;
-        continue;
-      }
-      // A run of changes, bridging short stretches of unchanged cells.
-      int end = col;
-      for (int j = col + 1; j <= lastCol && j - end <= kGapToBridge + 1; ++j) {
-        if (!(screen.At(j, row) == shadowRow[j - 1])) end = j;
-      }
-      for (int j = col; j <= end; ++j) {
-        DrawCell(&out, screen, j, row, mono);
-        j += RepeatCell(&out, screen, j, row, end);
-      }
-      col = end + 1;
+    if (std::memcmp(cells, shadowRow, static_cast<size_t>(lastCol) * sizeof(Cell)) == 0) continue;
+    DrawRow(&out, model, row, lastCol, mono);
+    rowInk_[static_cast<size_t>(row - 1)] = RowHasInk(shadowRow, lastCol, mono);
+  }
+  screen.dirtyRows.assign(static_cast<size_t>(screen.rows), 0);
+  lastInkRow_ = 0;
+  for (int row = shadowRows_; row >= 1; --row) {
+    if (rowInk_[static_cast<size_t>(row - 1)] != 0) {
+      lastInkRow_ = row;
+      break;
     }
   }
 

@@ -29,15 +29,21 @@ class Renderer {
   void SetTerminalSize(int cols, int rows);
   // Monochrome whatever the video mode says (a terminal without colours).
   void SetMonochrome(bool mono) { forceMono_ = mono; }
-  // The terminal repeats the preceding character on request (terminfo's
-  // rep): a run of like cells, a border or a fill, goes as one cell and a count.
-  void SetRepeats(bool repeats) { repeats_ = repeats; }
+  // The terminal erases a count of characters (terminfo's ech): a run of
+  // blanks on the default background inside a row may go as one. Characters
+  // are never repeated by a count: many terminals that claim to do it do not.
+  void SetErasesChars(bool erases) { erasesChars_ = erases; }
   // Bytes that bring the terminal to what the model holds. Takes the
   // screen's pending bells and its console text written after a task.
   std::string Render(Screen& screen);
   // What the terminal shows is unknown (a task ran, the program was stopped
   // and continued): the next render of an own screen repaints it whole.
   void Forget();
+  // The terminal was resized: the next render of an own screen repaints it
+  // whole (a screen of a task's output stays as it is).
+  void Resized() { shadowKnown_ = false; }
+  // Something has been sent since the start.
+  bool HasDrawn() const { return wroteAny_; }
   // Bytes that take the cursor from where the last render left it to
   // column 1 of a fresh row below everything drawn (scrolling when that is
   // the bottom row); after a task's output, whose screen is unknown, a line
@@ -49,17 +55,19 @@ class Renderer {
   void Repaint(std::string* out);
   void MoveTo(std::string* out, int col, int row);
   void SetLook(std::string* out, const CellLookSgr& look);
+  void DrawRow(std::string* out, const Screen& screen, int row, int lastCol, bool mono);
   void DrawCell(std::string* out, const Screen& screen, int col, int row, bool mono);
-  int RepeatCell(std::string* out, const Screen& screen, int col, int row, int end);
+  int EraseBlanks(std::string* out, const Screen& screen, int col, int row, int end, int lastCol, bool mono);
 
   int termCols_ = kColumns;
   int termRows_ = 25;
   bool forceMono_ = false;
-  bool repeats_ = false;
+  bool erasesChars_ = true;
   // What the terminal shows, as far as it is known.
   bool shadowKnown_ = false;
   int shadowRows_ = 0;
   std::vector<Cell> shadow_;
+  std::vector<uint8_t> rowInk_;  // a row of the shadow shows something
   bool lookKnown_ = false;
   CellLookSgr look_;
   bool cursorKnown_ = false;  // the terminal's cursor place
@@ -68,7 +76,7 @@ class Renderer {
   bool visible_ = true;
   // For the way to a fresh row at the end.
   bool wroteAny_ = false;
-  int lastDrawnRow_ = 0;  // the lowest row holding anything since the repaint
+  int lastInkRow_ = 0;  // the lowest row that shows something (0: none)
   bool foreignAtLineStart_ = false;
   // A task may have left origin mode on: it goes off with the next repaint.
   bool originUnsure_ = false;

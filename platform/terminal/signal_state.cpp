@@ -90,11 +90,13 @@ volatile sig_atomic_t g_stopPending = 0;
 volatile sig_atomic_t g_stopAsDefault = 0;  // SIGTSTP at its default during a task
 volatile sig_atomic_t g_continued = 0;
 volatile sig_atomic_t g_resized = 1;
+volatile sig_atomic_t g_repaint = 0;  // a resize came: the screen to be drawn whole
 volatile sig_atomic_t g_inTask = 0;
 volatile sig_atomic_t g_child = 0;
 volatile sig_atomic_t g_ending = 0;
 bool g_redraw = false;
 void (*g_redrawHook)() = nullptr;
+void (*g_resizeHook)() = nullptr;
 void (*g_exitHook)(int sig) = nullptr;
 
 void SetDefault(int sig) {
@@ -194,8 +196,10 @@ void Note(int sig, const siginfo_t* info) {
       if (!g_inTask) g_continued = 1;
       break;
     case Kind::kResize:
+      // The wait wakes to repaint, also while a key is awaited.
       g_resized = 1;
-      return;
+      g_repaint = 1;
+      break;
     default:
       return;
   }
@@ -330,6 +334,7 @@ bool TerminalTakeResize() {
 }
 
 void TerminalSetRedrawHook(void (*hook)()) { g_redrawHook = hook; }
+void TerminalSetResizeHook(void (*hook)()) { g_resizeHook = hook; }
 void TerminalSetExitHook(void (*hook)(int sig)) { g_exitHook = hook; }
 
 bool TerminalWaitFor(int fd, int timeoutMs) {
@@ -338,6 +343,12 @@ bool TerminalWaitFor(int fd, int timeoutMs) {
   if (timeoutMs >= 0) clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
     TerminalCheckSignals();
+    // Here and not at every signal check: a repaint never starts inside a
+    // write of the screen.
+    if (g_repaint && !g_inTask && g_resizeHook != nullptr) {
+      g_repaint = 0;
+      g_resizeHook();
+    }
     pollfd pfds[2];
     int n = 0;
     if (g_wakeRead >= 0) pfds[n++] = pollfd{g_wakeRead, POLLIN, 0};

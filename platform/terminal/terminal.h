@@ -51,6 +51,8 @@ bool PlainTextOutput(int outFd);
 bool TerminalWaitFor(int fd, int timeoutMs);
 // Called after the program was continued (raw mode is back): redraw.
 void TerminalSetRedrawHook(void (*hook)());
+// Called from a wait after a SIGWINCH (not during a task): repaint.
+void TerminalSetResizeHook(void (*hook)());
 // Called once with the signal when one ends the program, before the
 // give-back (the plain-text mode writes its last screen here, the record
 // its last lines).

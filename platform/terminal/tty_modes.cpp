@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/terminal/escapes.h"
@@ -15,6 +16,23 @@ namespace {
 int g_keyFd = 0;
 int g_outFd = 1;
 bool g_plain = true;
+// The give-back and the after-task reset, each with the 7-bit controls
+// selected where the terminal is not the Linux console: made at the start,
+// sent as one write each.
+struct ModeReset {
+  char bytes[128];
+  size_t size = 0;
+};
+ModeReset g_giveBack;
+ModeReset g_afterTask;
+
+void MakeModeReset(ModeReset* reset, const char* modes, size_t size, bool sevenBit) {
+  std::memcpy(reset->bytes, modes, size);
+  reset->size = size;
+  if (!sevenBit) return;
+  std::memcpy(reset->bytes + size, esc::kSevenBitControls, sizeof esc::kSevenBitControls - 1);
+  reset->size += sizeof esc::kSevenBitControls - 1;
+}
 bool g_haveTermios = false;
 termios g_found{};
 termios g_raw{};
@@ -52,9 +70,11 @@ void SetTermios(const termios& t) {
   }
 }
 
-void WriteGiveBackString() {
-  if (!g_plain) WriteFully(g_outFd, esc::kGiveBack, sizeof esc::kGiveBack - 1);
+void WriteModeReset(const ModeReset& reset) {
+  if (!g_plain) WriteFully(g_outFd, reset.bytes, reset.size);
 }
+
+void WriteGiveBackString() { WriteModeReset(g_giveBack); }
 
 }  // namespace
 
@@ -74,6 +94,11 @@ void ModesStart(int keyFd, int outFd) {
   g_keyFd = keyFd;
   g_outFd = outFd;
   g_plain = PlainTextOutput(outFd);
+  const char* term = getenv("TERM");
+  bool sevenBit = term == nullptr || std::strncmp(term, "linux", 5) != 0;
+  static_assert(sizeof esc::kModesAfterTask + sizeof esc::kSevenBitControls <= sizeof ModeReset::bytes);
+  MakeModeReset(&g_giveBack, esc::kGiveBack, sizeof esc::kGiveBack - 1, sevenBit);
+  MakeModeReset(&g_afterTask, esc::kModesAfterTask, sizeof esc::kModesAfterTask - 1, sevenBit);
   if (tcgetattr(keyFd, &g_found) == 0) {
     g_haveTermios = true;
     g_ttyFd = keyFd;
@@ -133,7 +158,7 @@ void ModesAfterTask(bool rawAgain) {
     BlockTtou(&old);
     tcsetpgrp(g_ttyFd, g_pgrp);
   }
-  if (!g_plain) WriteFully(g_outFd, esc::kModesAfterTask, sizeof esc::kModesAfterTask - 1);
+  WriteModeReset(g_afterTask);
   if (rawAgain) SetTermios(g_raw);
   if (reclaim) sigprocmask(SIG_SETMASK, &old, nullptr);
 }

@@ -1,0 +1,174 @@
+// Terminals that claim xterm-256color without repeating characters on
+// request (mosh, GNU screen, urxvt; tmux 3.3a repeats only ASCII) get the
+// right screens: the program runs in tmux with that TERM inside, and what
+// tmux shows is compared cell by cell with libvterm fed the very bytes the
+// program wrote to the pane.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/fixtures/e2e_run.h"
+#include "tests/support/pty_session.h"
+
+namespace {
+
+using e2e::Dir;
+
+// A command's standard output; the exit status in *status.
+std::string Output(const std::string& command, int* status = nullptr) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int st = pclose(p);
+  if (status != nullptr) *status = st;
+  return out;
+}
+
+bool Eventually(const std::function<bool()>& done, int timeoutMs = 15000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return done();
+}
+
+// One pane of a tmux server of the test's own, 80x25, TERM=xterm-256color
+// inside, every byte written to it also kept in a file.
+class TmuxPane {
+ public:
+  explicit TmuxPane(const Dir& dir) : dir_(dir) {
+    e2e::Write(dir_ / "tmux.conf",
+               "set -g default-terminal xterm-256color\nset -g status off\n");
+  }
+  ~TmuxPane() { Tmux("kill-server"); }
+
+  // The program is held by a read until the bytes are being kept; after it
+  // the pane stays as it left it.
+  bool Start(const std::string& program) {
+    e2e::Write(dir_ / "run.sh", "read _\nenv -u NO_COLOR -u COLORTERM " + program + "\nread _\n");
+    if (!Tmux("new-session -d -x 80 -y 25 \"sh '" + dir_ / "run.sh" + "'\"")) return false;
+    if (!Tmux("pipe-pane -O 'cat > " + dir_ / "bytes" + "'")) return false;
+    return Tmux("send-keys Enter");
+  }
+  bool Keys(const std::string& keys) { return Tmux("send-keys " + keys); }
+
+  // What tmux shows, read back through libvterm.
+  void Shown(VirtualTerminal* term) {
+    std::string lines = Output(Base() + " capture-pane -p -e -N");
+    int row = 1;
+    for (size_t at = 0; at < lines.size() && row <= 25; ++row) {
+      size_t nl = lines.find('\n', at);
+      if (nl == std::string::npos) nl = lines.size();
+      term->Feed("\x1b[" + std::to_string(row) + ";1H" + lines.substr(at, nl - at));
+      at = nl + 1;
+    }
+  }
+  // The bytes the program wrote to the pane so far.
+  std::string Bytes() const { return e2e::Read(dir_ / "bytes"); }
+
+ private:
+  std::string Base() const { return "tmux -S '" + dir_ / "sock" + "' -f '" + dir_ / "tmux.conf" + "'"; }
+  bool Tmux(const std::string& args) {
+    int status = -1;
+    Output(Base() + " " + args + " 2>&1", &status);
+    return status == 0;
+  }
+
+  const Dir& dir_;
+};
+
+// The first cell where the two screens differ, "" when none does.
+std::string FirstDifference(const VirtualTerminal& shown, const VirtualTerminal& want) {
+  for (int row = 1; row <= 25; ++row)
+    for (int col = 1; col <= 80; ++col) {
+      CellLook a = shown.Look(col, row), b = want.Look(col, row);
+      // A blank's foreground and blink cannot be seen.
+      bool blank = want.CellText(col, row) == " ";
+      bool same = shown.CellText(col, row) == want.CellText(col, row) && a.bgDefault == b.bgDefault && a.bg == b.bg &&
+                  (blank || (a.fgDefault == b.fgDefault && a.fg == b.fg && a.blink == b.blink));
+      if (!same)
+        return "cell " + std::to_string(col) + "," + std::to_string(row) + ": tmux shows \"" + shown.CellText(col, row) +
+               "\" fg " + std::to_string(a.fg) + " bg " + std::to_string(a.bg) + ", the bytes make \"" +
+               want.CellText(col, row) + "\" fg " + std::to_string(b.fg) + " bg " + std::to_string(b.bg);
+    }
+  return "";
+}
+
+// Waits until tmux shows the text and the same screen as the bytes make.
+void ExpectSameScreen(TmuxPane& pane, const std::string& text) {
+  std::string difference = "tmux never showed \"" + text + "\"";
+  std::string screen;
+  bool same = Eventually([&] {
+    VirtualTerminal shown(80, 25), want(80, 25);
+    pane.Shown(&shown);
+    want.Feed(pane.Bytes());
+    screen = shown.ScreenText();
+    if (!shown.Contains(text)) return false;
+    difference = FirstDifference(shown, want);
+    return difference.empty();
+  });
+  EXPECT_TRUE(same) << difference << "\n" << screen;
+}
+
+// ESC [ digits b: the character before, repeated.
+std::string RepeatIn(const std::string& bytes) {
+  for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+    size_t end = at + 2;
+    while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') ++end;
+    if (end < bytes.size() && bytes[end] == 'b') return bytes.substr(at, end + 1 - at);
+  }
+  return "";
+}
+
+TEST(TmuxWithAnXtermTerm, TheStartUpScreenTheMenuAndATasksBoxAreRight) {
+  Dir dir;
+  const std::string cfg = dir / "TARNWICK.CFG";
+  // The task waits for a line, so its box stays up until the test goes on.
+  e2e::WriteDue(cfg, "Daily jobs for this machine\n*ASK*\n\n\nread line\n");
+  TmuxPane pane(dir);
+  ASSERT_TRUE(pane.Start(std::string("'") + TARNWICK_BINARY + "' '" + cfg + "' /D")) << "tmux could not start";
+  ExpectSameScreen(pane, "What do you want to do?");
+  ASSERT_TRUE(pane.Keys("1"));
+  ExpectSameScreen(pane, "Running Task #1");
+  ASSERT_TRUE(pane.Keys("Enter"));
+  ExpectSameScreen(pane, "TarnWick v3.14 Finished!");
+  EXPECT_EQ(RepeatIn(pane.Bytes()), "") << "a repeat was sent";
+}
+
+TEST(TmuxWithAnXtermTerm, AnAlreadyRunStartIsRight) {
+  Dir dir;
+  const std::string cfg = dir / "TARNWICK.CFG";
+  e2e::Write(cfg, "Daily jobs for this machine\n\n\n\necho hi\n");
+  TmuxPane pane(dir);
+  ASSERT_TRUE(pane.Start(std::string("'") + TARNWICK_BINARY + "' '" + cfg + "'")) << "tmux could not start";
+  ExpectSameScreen(pane, "TarnWick has already been run today!");
+  EXPECT_EQ(RepeatIn(pane.Bytes()), "") << "a repeat was sent";
+}
+
+// An already-run start, in the pseudo-terminal libvterm reads.
+TEST(NoRepeats, AnAlreadyRunStartSendsNone) {
+  Dir dir;
+  const std::string cfg = dir / "TARNWICK.CFG";
+  e2e::Write(cfg, "Daily jobs\n\n\n\necho hi\n");
+  PtyOptions o;
+  o.args = {cfg};
+  o.cwd = dir.path;
+  PtySession s(o);
+  ExitStatus st = s.WaitForExit();
+  ASSERT_TRUE(st.ended);
+  EXPECT_EQ(st.code, 0);
+  EXPECT_TRUE(s.Term().Contains("TarnWick has already been run today!")) << s.ScreenText();
+  EXPECT_EQ(RepeatIn(s.Output()), "") << "a repeat was sent";
+}
+
+}  // namespace
