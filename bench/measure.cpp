@@ -24,9 +24,8 @@ std::vector<char*> NullEnded(const std::vector<std::string>& strings) {
   return out;
 }
 
-// The process's own time on a processor, user and system, read while it is
-// a zombie (waited for without being reaped): the scheduler's total for the
-// task alone, in nanoseconds, where rusage would add the children reaped.
+}  // namespace
+
 double OwnCpuSeconds(pid_t pid) {
   char path[64];
   std::snprintf(path, sizeof path, "/proc/%d/schedstat", static_cast<int>(pid));
@@ -37,8 +36,6 @@ double OwnCpuSeconds(pid_t pid) {
   std::fclose(f);
   return got == 1 ? static_cast<double>(ns) / 1e9 : -1;
 }
-
-}  // namespace
 
 Sample RunOnce(const Command& cmd, const std::string& dir) {
   if (cmd.before) cmd.before();

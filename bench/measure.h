@@ -21,6 +21,11 @@ struct Sample {
   int status = 0;
 };
 
+// The process's own time on a processor, user and system, read while it is
+// a zombie (waited for without being reaped): the scheduler's total for the
+// task alone, where rusage would add the children reaped. -1 when unread.
+double OwnCpuSeconds(int pid);
+
 // Runs the command once, stdin and stdout on /dev/null (no terminal: none of
 // the designed waits), in dir.
 Sample RunOnce(const Command& cmd, const std::string& dir);

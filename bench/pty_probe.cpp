@@ -5,16 +5,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
+
+#include "bench/measure.h"
 
 namespace {
 
 constexpr const char* kStrace = "/usr/bin/strace";
 
 // Runs argv in a new pseudo-terminal and reads everything it writes until it
-// has ended and the terminal is drained.
-long RunInTerminal(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                   const std::string& dir) {
+// has ended and the terminal is drained; *ownCpu (when given): the
+// program's own processor time, read before it is reaped.
+long RunInTerminal(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& dir,
+                   double* ownCpu = nullptr) {
   std::vector<char*> args, envp;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -41,9 +45,12 @@ long RunInTerminal(const std::vector<std::string>& argv, const std::vector<std::
       continue;
     }
     if (ended) break;
-    int status;
-    ended = waitpid(pid, &status, WNOHANG) == pid;
+    siginfo_t info{};
+    ended = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
   }
+  if (ownCpu) *ownCpu = OwnCpuSeconds(pid);
+  int status;
+  waitpid(pid, &status, 0);
   close(master);
   return total;
 }
@@ -89,4 +96,59 @@ TerminalRun TracedInTerminal(const std::vector<std::string>& argv, const std::ve
   run.bytes = RunInTerminal(traced, WithTerm(env), dir);
   CountCalls(traceFile, &run);
   return run;
+}
+
+double CpuInTerminal(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                     const std::string& dir) {
+  double cpu = -1;
+  RunInTerminal(argv, WithTerm(env), dir, &cpu);
+  return cpu;
+}
+
+namespace {
+
+// The bytes of one strace -xx string: "\x1b\x5b..." up to its closing quote.
+std::string Unhexed(const std::string& line, size_t open) {
+  std::string bytes;
+  for (size_t i = open + 1; i + 3 < line.size() && line[i] == '\\' && line[i + 1] == 'x'; i += 4)
+    bytes += static_cast<char>(std::stoi(line.substr(i + 2, 2), nullptr, 16));
+  return bytes;
+}
+
+void Put(std::string* script, char kind, uint32_t n, const std::string& bytes = "") {
+  *script += kind;
+  script->append(reinterpret_cast<const char*>(&n), 4);
+  *script += bytes;
+}
+
+}  // namespace
+
+bool FloorScript(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& dir,
+                 const std::string& traceFile, const std::string& scriptFile) {
+  if (access(kStrace, X_OK) != 0) return false;
+  std::vector<std::string> traced = {kStrace, "-o", traceFile, "-xx", "-s", "1000000", "-e",
+                                     "trace=write,poll,ppoll,nanosleep,clock_nanosleep"};
+  traced.insert(traced.end(), argv.begin(), argv.end());
+  RunInTerminal(traced, WithTerm(env), dir);
+  std::ifstream in(traceFile);
+  std::string line, script;
+  while (std::getline(in, line)) {
+    if (line.rfind("write(1, \"", 0) == 0) {
+      std::string bytes = Unhexed(line, line.find('"'));
+      Put(&script, 'w', static_cast<uint32_t>(bytes.size()), bytes);
+    } else if (line.rfind("poll(", 0) == 0) {
+      // poll([...], n, TIMEOUT): the last number before the closing bracket.
+      size_t close = line.find(") ");
+      size_t comma = line.rfind(',', close);
+      if (close != std::string::npos && comma != std::string::npos)
+        Put(&script, 's', static_cast<uint32_t>(std::stoi(line.substr(comma + 1, close - comma - 1))));
+    } else if (line.find("nanosleep(") != std::string::npos || line.rfind("ppoll(", 0) == 0) {
+      size_t sec = line.find("tv_sec="), nsec = line.find("tv_nsec=");
+      if (sec != std::string::npos && nsec != std::string::npos)
+        Put(&script, 's', static_cast<uint32_t>(std::stol(line.substr(sec + 7)) * 1000 +
+                                                std::stol(line.substr(nsec + 8)) / 1000000));
+    }
+  }
+  std::ofstream(scriptFile, std::ios::binary) << script;
+  return !script.empty();
 }

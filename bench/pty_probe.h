@@ -19,3 +19,11 @@ TerminalRun BytesInTerminal(const std::vector<std::string>& argv, const std::vec
 // strace is not there).
 TerminalRun TracedInTerminal(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                              const std::string& dir, const std::string& traceFile);
+
+// The program's own processor time for one run in the terminal, seconds.
+double CpuInTerminal(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                     const std::string& dir);
+// Traces one run in the terminal and writes the floor_terminal script of its
+// writes to the terminal and its waits; false without strace.
+bool FloorScript(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& dir,
+                 const std::string& traceFile, const std::string& scriptFile);

@@ -36,7 +36,7 @@ fi
 out="$here/bench/out"
 mkdir -p "$out"
 cmake -S "$here" -B "$out/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF -DTARNWICK_BENCH=ON >/dev/null
-ninja -C "$out/build" tarnwick tarnwick_bench floor_start floor_tasks >/dev/null
+ninja -C "$out/build" tarnwick tarnwick_bench floor_start floor_tasks floor_terminal >/dev/null
 # The files measured sit where a user's would, under the home folder (a
 # folder anyone may write to, like /tmp, costs the trust rule more look-ups).
 work=$(mktemp -d "${HOME:-/tmp}/.tarnwick-bench.XXXXXX" 2>/dev/null || mktemp -d)
