@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/dos.h"
-#include "tests/fixtures/e2e_run.h"
+#include "tests/support/e2e_run.h"
 
 namespace {
 

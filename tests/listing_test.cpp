@@ -12,8 +12,8 @@
 #include "run/run_sequence.h"
 #include "run/run_state.h"
 #include "run/task_runner.h"
-#include "tests/config_files.h"
-#include "tests/fixtures/e2e_run.h"
+#include "tests/support/config_files.h"
+#include "tests/support/e2e_run.h"
 #include "tests/support/pty_checks.h"
 #include "tests/support/scripted_platform.h"
 

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "platform/host/record_file.h"
-#include "tests/fixtures/e2e_run.h"
+#include "tests/support/e2e_run.h"
 
 namespace {
 
