@@ -181,7 +181,7 @@ TEST(RecordEndToEnd, AnAlreadyRunStartLeavesNothing) {
 TEST(RecordEndToEnd, AbortAndARefusedFileLeaveTheirLines) {
   Dir dir;
   std::string cfg = dir / "TARNWICK.CFG";
-  e2e::Write(dir / "keys", "4");
+  testfiles::WriteFile(dir / "keys", "4");
   Start start = DueStart(dir, cfg, {{"TARNWICK_LOG", dir / "runs.log"}});
   e2e::WriteDue(cfg, "# Ask\n*ASK*\n;\n;\ntrue\n");
   start.stdinPath = dir / "keys";
@@ -221,7 +221,7 @@ class UnwritableRecord : public testing::TestWithParam<BrokenCase> {};
 TEST_P(UnwritableRecord, ChangesNothingOfTheRun) {
   Dir dir;
   std::string cfg = dir / "TARNWICK.CFG";
-  e2e::Write(dir / "target", "target\n");
+  testfiles::WriteFile(dir / "target", "target\n");
   Outcome plain = e2e::RunPlain(DueStart(dir, cfg, {{"TARNWICK_LOG", ""}}));
   ASSERT_TRUE(plain.ended);
   Start start = DueStart(dir, cfg, {{"XDG_STATE_HOME", dir / "state"}});
@@ -277,7 +277,7 @@ TEST(RecordEndToEnd, EightStartsAtOnceKeepEveryLineWhole) {
   std::string log = dir / "shared.log";
   std::string filler;
   while (filler.size() <= static_cast<size_t>(kRecordTurnOverBytes)) filler += "filler line\n";
-  e2e::Write(log, filler);
+  testfiles::WriteFile(log, filler);
   const std::string longTask = ": " + std::string(3000, 'x');
   std::string tasks = "# Eight\n;\n;\n;\n";
   for (int t = 0; t < 20; ++t) tasks += longTask + "\n";
