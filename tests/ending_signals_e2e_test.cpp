@@ -146,13 +146,16 @@ TEST_P(SignalAtPlace, GivesTheTerminalBackAndEndsOrGoesOnAsThePlaceSays) {
   const timespec stamp = e2e::Mtime(cfg);
   const time_t started = time(nullptr);
 
+  PtyOptions start = StartInDir(dir.path, {"/D", "/W"});
+  start.setEnv = {{"COMSPEC", "/bin/sh"}};  // the task's traps and $PPID are the shell's
+
   // A first start held at the ask menu holds the run lock.
   std::unique_ptr<PtySession> holder;
   if (c.place == Place::kLockWait) {
-    holder = std::make_unique<PtySession>(StartInDir(dir.path, {"/D", "/W"}));
+    holder = std::make_unique<PtySession>(start);
     ASSERT_TRUE(holder->WaitForText(kMenuTitle, 10000)) << holder->ScreenText();
   }
-  PtySession s(StartInDir(dir.path, {"/D", "/W"}));
+  PtySession s(start);
   ASSERT_TRUE(s.Started());
   const std::vector<std::string> shown = ShownAt(c.place);
   ASSERT_TRUE(s.WaitForText(shown[0], 15000)) << s.ScreenText();
