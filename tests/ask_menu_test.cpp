@@ -22,7 +22,7 @@
 #include "run/run_sequence.h"
 #include "run/run_state.h"
 #include "screens/presentation.h"
-#include "tests/menu_screen.h"
+#include "tests/support/menu_screen.h"
 #include "tests/support/golden.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/screen_cells.h"

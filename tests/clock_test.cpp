@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/fixtures/e2e_run.h"
+#include "tests/support/e2e_run.h"
 #include "tests/support/pty_session.h"
 
 namespace {
@@ -132,7 +132,7 @@ TEST(Midnight, UpdateAfterMidnightStampsTheStartDateWithTheLaterTime) {
   REQUIRE_FAKETIME();
   Dir dir(true);
   const std::string cfg = dir / "M.cfg";
-  e2e::Write(cfg, "*ALLNOCLEAR*\n\n\n\necho ran >> " + dir / "ran" + "\n");
+  testfiles::WriteFile(cfg, "*ALLNOCLEAR*\n\n\n\necho ran >> " + dir / "ran" + "\n");
   e2e::SetMtime(cfg, Utc(2026, 2, 28, 12, 0, 0));
   const time_t start = Utc(2026, 3, 1, 23, 59, 58);
 
@@ -193,7 +193,7 @@ TEST_P(FutureStamp, CountsAsAlreadyRunAndIsNeverMovedBack) {
   const FutureCase& c = GetParam();
   Dir dir(true);
   const std::string cfg = dir / "F.cfg";
-  e2e::Write(cfg, "*ALLNOCLEAR*\n\n\n\necho ran >> " + dir / "ran" + "\n");
+  testfiles::WriteFile(cfg, "*ALLNOCLEAR*\n\n\n\necho ran >> " + dir / "ran" + "\n");
   e2e::SetMtime(cfg, c.stamp);
   const timespec before = e2e::Mtime(cfg);
   Outcome o = StartAt(dir, cfg, Utc(2026, 6, 20, 10, 0, 0), "UTC", 0, c.rerun ? std::vector<std::string>{"/R"}
@@ -243,7 +243,7 @@ TEST_P(ClockOutOfRange, ZeroStampIsDueAndTheUpdateSaysWhyItFailed) {
   const OddClockCase& c = GetParam();
   Dir dir(true);
   const std::string cfg = dir / "K.cfg";
-  e2e::Write(cfg, "*ALLNOCLEAR*\n\n\n\necho ran >> " + dir / "ran" + "\n");
+  testfiles::WriteFile(cfg, "*ALLNOCLEAR*\n\n\n\necho ran >> " + dir / "ran" + "\n");
   e2e::SetMtime(cfg, c.fileTime);
   const timespec before = e2e::Mtime(cfg);
   for (int start = 1; start <= 2; ++start) {
@@ -285,7 +285,7 @@ TEST_P(ElapsedAcrossMidnight, IsTheRealDurationOfTheRun) {
   const MidnightRun& c = GetParam();
   Dir dir(true);
   const std::string cfg = dir / "E.cfg";
-  e2e::Write(cfg, "*ALLNOCLEAR*\n\n\n\nsleep 3\n");
+  testfiles::WriteFile(cfg, "*ALLNOCLEAR*\n\n\n\nsleep 3\n");
   const time_t start = Utc(c.year, c.month, c.day, 23, 59, 58);
   e2e::SetMtime(cfg, start - 24 * 3600);
   Outcome o = StartAt(dir, cfg, start, "UTC", 0);
@@ -314,7 +314,7 @@ class ZoneChange : public ::testing::Test {
  protected:
   void SetUp() override {
     cfg = dir / "Z.cfg";
-    e2e::Write(cfg, "*ALLNOCLEAR*\n\n\n\necho ran >> " + dir / "ran" + "\n");
+    testfiles::WriteFile(cfg, "*ALLNOCLEAR*\n\n\n\necho ran >> " + dir / "ran" + "\n");
     e2e::SetMtime(cfg, mark - 2 * 24 * 3600);
   }
   Dir dir{true};

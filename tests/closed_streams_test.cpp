@@ -1,6 +1,6 @@
 // Started with a standard stream closed (a daemon, a careless script): the
 // first file the program opens must not stand in for it.
-#include "tests/fixtures/e2e_run.h"
+#include "tests/support/e2e_run.h"
 
 namespace {
 

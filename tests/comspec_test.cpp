@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/dos.h"
-#include "tests/fixtures/e2e_run.h"
+#include "tests/support/e2e_run.h"
 
 namespace {
 
@@ -35,9 +35,9 @@ TEST_P(ProcessorPathTable, ResolvesABareNameAlongTheAbsoluteEntriesOnly) {
   const PathCase& c = GetParam();
   e2e::Dir dir;
   for (const char* d : {"bin", "plain", "dir", "dir/sh"}) ASSERT_EQ(mkdir((dir / d).c_str(), 0755), 0);
-  e2e::Write(dir / "bin/sh", "#!/bin/sh\n", 0755);
-  e2e::Write(dir / "plain/sh", "#!/bin/sh\n", 0644);
-  e2e::Write(dir / "sh", "#!/bin/sh\n", 0755);
+  testfiles::WriteFile(dir / "bin/sh", "#!/bin/sh\n", 0755);
+  testfiles::WriteFile(dir / "plain/sh", "#!/bin/sh\n", 0644);
+  testfiles::WriteFile(dir / "sh", "#!/bin/sh\n", 0755);
   ASSERT_EQ(chdir(dir.path.c_str()), 0);
   EXPECT_EQ(CommandProcessorPath(c.comspec, Put(c.path, dir.path)), Put(c.expect, dir.path));
   ASSERT_EQ(chdir("/"), 0);
@@ -65,7 +65,7 @@ struct PlantedRun {
   timespec before{};
 
   explicit PlantedRun(const std::string& planted, const std::string& header = "# Planted\n\n\n\n") {
-    e2e::Write(dir / planted, "#!/bin/sh\necho planted >> \"" + (dir / "planted.log") + "\"\n", 0755);
+    testfiles::WriteFile(dir / planted, "#!/bin/sh\necho planted >> \"" + (dir / "planted.log") + "\"\n", 0755);
     e2e::WriteDue(cfg, header + "echo task >> task.log\n");
     before = e2e::Mtime(cfg);
   }
@@ -124,7 +124,7 @@ TEST(Comspec, AMissingProcessorEndsWithExitFiveAndLeavesTheStamp) {
 // Quit & Update runs nothing, so it needs no command processor.
 TEST(Comspec, QuitAndUpdateMarksTheDayWithoutAProcessor) {
   PlantedRun r("unrelated", "*ASK*\n\n\n\n");
-  e2e::Write(r.dir / "keys", "3");
+  testfiles::WriteFile(r.dir / "keys", "3");
   e2e::Outcome o = r.Run({{"COMSPEC", "no-such-tarnwick-shell"}}, r.dir / "keys");
   ASSERT_TRUE(o.ended);
   EXPECT_EQ(o.code, 0) << o.out;

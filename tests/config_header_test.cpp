@@ -9,7 +9,7 @@
 #include "run/config_file.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"
-#include "tests/config_files.h"
+#include "tests/support/config_files.h"
 #include "tests/support/scripted_platform.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/display/screen.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"
-#include "tests/config_files.h"
+#include "tests/support/config_files.h"
 #include "tests/support/golden.h"
 #include "tests/support/scripted_platform.h"
 

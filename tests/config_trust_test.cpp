@@ -15,7 +15,7 @@
 #include "platform/display/screen.h"
 #include "run/config_file.h"
 #include "run/run_state.h"
-#include "tests/config_files.h"
+#include "tests/support/config_files.h"
 #include "tests/support/scripted_platform.h"
 
 namespace {

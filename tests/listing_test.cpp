@@ -12,8 +12,8 @@
 #include "run/run_sequence.h"
 #include "run/run_state.h"
 #include "run/task_runner.h"
-#include "tests/config_files.h"
-#include "tests/fixtures/e2e_run.h"
+#include "tests/support/config_files.h"
+#include "tests/support/e2e_run.h"
 #include "tests/support/pty_checks.h"
 #include "tests/support/scripted_platform.h"
 
@@ -82,7 +82,7 @@ TEST(ListEndToEnd, ShowsTheTasksAsARunWouldMeetThemAndTouchesNothing) {
 
 TEST(ListEndToEnd, ADayAlreadyRunAndAFileWithoutHeaderSaySo) {
   Dir dir;
-  e2e::Write(dir / "TARNWICK.CFG", "*pause*\nls\n");
+  testfiles::WriteFile(dir / "TARNWICK.CFG", "*pause*\nls\n");
   Outcome o = e2e::RunPlain(ListStart(dir, {"--LIST"}));
   EXPECT_EQ(o.code, 0);
   std::vector<std::string> lines = Lines(o.out);
@@ -281,8 +281,8 @@ TEST_P(ListLastRun, ShowsTheLastStartOfThisFileAndWhatFollowedIt) {
   Dir dir;
   std::string cfg = dir / "TARNWICK.CFG", other = dir / "OTHER.CFG";
   e2e::WriteDue(cfg, "ls\n");
-  if (!c.log.empty()) e2e::Write(dir / "runs.log", Filled(c.log, cfg, other), c.mode);
-  if (!c.older.empty()) e2e::Write(dir / "runs.log.1", Filled(c.older, cfg, other), c.mode);
+  if (!c.log.empty()) testfiles::WriteFile(dir / "runs.log", Filled(c.log, cfg, other), c.mode);
+  if (!c.older.empty()) testfiles::WriteFile(dir / "runs.log.1", Filled(c.older, cfg, other), c.mode);
   std::string before = e2e::Read(dir / "runs.log");
   Outcome o = e2e::RunPlain(ListStart(dir, {"--list", cfg}));
   ASSERT_EQ(o.code, 0) << o.err;

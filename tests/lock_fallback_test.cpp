@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/fixtures/e2e_run.h"
+#include "tests/support/e2e_run.h"
 #include "tests/support/pty_checks.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/user_world.h"

@@ -22,7 +22,7 @@
 #include "run/run_sequence.h"
 #include "run/run_state.h"
 #include "screens/presentation.h"
-#include "tests/config_files.h"
+#include "tests/support/config_files.h"
 #include "tests/support/golden.h"
 #include "tests/support/scripted_platform.h"
 

@@ -11,7 +11,7 @@
 #include "platform/display/toolkit.h"
 #include "run/run_state.h"
 #include "screens/ask_menu.h"
-#include "tests/menu_screen.h"
+#include "tests/support/menu_screen.h"
 #include "tests/support/golden.h"
 #include "tests/support/screen_cells.h"
 #include "tests/support/scripted_platform.h"

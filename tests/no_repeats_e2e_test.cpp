@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/fixtures/e2e_run.h"
+#include "tests/support/e2e_run.h"
 #include "tests/support/pty_session.h"
 
 namespace {
@@ -47,7 +47,7 @@ bool Eventually(const std::function<bool()>& done, int timeoutMs = 15000) {
 class TmuxPane {
  public:
   explicit TmuxPane(const Dir& dir) : dir_(dir) {
-    e2e::Write(dir_ / "tmux.conf",
+    testfiles::WriteFile(dir_ / "tmux.conf",
                "set -g default-terminal xterm-256color\nset -g status off\n");
   }
   ~TmuxPane() { Tmux("kill-server"); }
@@ -55,7 +55,7 @@ class TmuxPane {
   // The program is held by a read until the bytes are being kept; after it
   // the pane stays as it left it.
   bool Start(const std::string& program) {
-    e2e::Write(dir_ / "run.sh", "read _\nenv -u NO_COLOR -u COLORTERM " + program + "\nread _\n");
+    testfiles::WriteFile(dir_ / "run.sh", "read _\nenv -u NO_COLOR -u COLORTERM " + program + "\nread _\n");
     if (!Tmux("new-session -d -x 80 -y 25 \"sh '" + dir_ / "run.sh" + "'\"")) return false;
     if (!Tmux("pipe-pane -O 'cat > " + dir_ / "bytes" + "'")) return false;
     return Tmux("send-keys Enter");
@@ -148,7 +148,7 @@ TEST(TmuxWithAnXtermTerm, TheStartUpScreenTheMenuAndATasksBoxAreRight) {
 TEST(TmuxWithAnXtermTerm, AnAlreadyRunStartIsRight) {
   Dir dir;
   const std::string cfg = dir / "TARNWICK.CFG";
-  e2e::Write(cfg, "Daily jobs for this machine\n\n\n\necho hi\n");
+  testfiles::WriteFile(cfg, "Daily jobs for this machine\n\n\n\necho hi\n");
   TmuxPane pane(dir);
   ASSERT_TRUE(pane.Start(std::string("'") + TARNWICK_BINARY + "' '" + cfg + "'")) << "tmux could not start";
   ExpectSameScreen(pane, "TarnWick has already been run today!");
@@ -159,7 +159,7 @@ TEST(TmuxWithAnXtermTerm, AnAlreadyRunStartIsRight) {
 TEST(NoRepeats, AnAlreadyRunStartSendsNone) {
   Dir dir;
   const std::string cfg = dir / "TARNWICK.CFG";
-  e2e::Write(cfg, "Daily jobs\n\n\n\necho hi\n");
+  testfiles::WriteFile(cfg, "Daily jobs\n\n\n\necho hi\n");
   PtyOptions o;
   o.args = {cfg};
   o.cwd = dir.path;

@@ -3,7 +3,7 @@
 // and the program ends as if the screens had been read.
 #include <string>
 
-#include "tests/fixtures/e2e_run.h"
+#include "tests/support/e2e_run.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "platform/host/record_file.h"
-#include "tests/fixtures/e2e_run.h"
+#include "tests/support/e2e_run.h"
 #include "tests/support/user_world.h"
 
 namespace {
@@ -194,7 +194,7 @@ TEST(RecordEndToEnd, AnAlreadyRunStartLeavesNothing) {
 TEST(RecordEndToEnd, AbortAndARefusedFileLeaveTheirLines) {
   Dir dir;
   std::string cfg = dir / "TARNWICK.CFG";
-  e2e::Write(dir / "keys", "4");
+  testfiles::WriteFile(dir / "keys", "4");
   Start start = DueStart(dir, cfg, {{"TARNWICK_LOG", dir / "runs.log"}});
   e2e::WriteDue(cfg, "# Ask\n*ASK*\n;\n;\ntrue\n");
   start.stdinPath = dir / "keys";
@@ -234,7 +234,7 @@ class UnwritableRecord : public testing::TestWithParam<BrokenCase> {};
 TEST_P(UnwritableRecord, ChangesNothingOfTheRun) {
   Dir dir;
   std::string cfg = dir / "TARNWICK.CFG";
-  e2e::Write(dir / "target", "target\n");
+  testfiles::WriteFile(dir / "target", "target\n");
   Outcome plain = e2e::RunPlain(DueStart(dir, cfg, {{"TARNWICK_LOG", ""}}));
   ASSERT_TRUE(plain.ended);
   Start start = DueStart(dir, cfg, {{"XDG_STATE_HOME", dir / "state"}});
@@ -289,7 +289,7 @@ TEST(RecordEndToEnd, EightStartsAtOnceKeepEveryLineWhole) {
   Dir dir;
   std::string log = dir / "shared.log";
   std::string filler = EarlierRecord(static_cast<size_t>(kRecordTurnOverBytes) + 1);
-  e2e::Write(log, filler);
+  testfiles::WriteFile(log, filler);
   const std::string longTask = ": " + std::string(3000, 'x');
   std::string tasks = "# Eight\n;\n;\n;\n";
   for (int t = 0; t < 20; ++t) tasks += longTask + "\n";
@@ -324,7 +324,7 @@ TEST(RecordEndToEnd, ManyStartsAcrossATurnOverLoseNoLine) {
   Dir dir;
   std::string log = dir / "shared.log";
   std::string filler = EarlierRecord(static_cast<size_t>(kRecordTurnOverBytes) - 150 * 1024);
-  e2e::Write(log, filler);
+  testfiles::WriteFile(log, filler);
   const std::string task = ": " + std::string(500, 'x');
   std::string tasks = "# Many\n;\n;\n;\n";
   for (int t = 0; t < kTasks; ++t) tasks += task + "\n";
@@ -370,7 +370,7 @@ TEST(RecordEndToEnd, ManyStartsAcrossATurnOverLoseNoLine) {
 TEST(RecordEndToEnd, ARunThroughTwoTurnOversKeepsItsLastLines) {
   Dir dir;
   std::string log = dir / "shared.log";
-  e2e::Write(log, EarlierRecord(static_cast<size_t>(kRecordTurnOverBytes) - 1000));
+  testfiles::WriteFile(log, EarlierRecord(static_cast<size_t>(kRecordTurnOverBytes) - 1000));
   std::string big = "# Big\n;\n;\n;\n";
   for (int t = 0; t < 20; ++t) big += ": " + std::string(60000, 'x') + "\n";
   std::string outer = "# Outer\n;\n;\n;\ntrue\n";
@@ -438,7 +438,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NotARecordCase{"AStartUpFile",
                                    [](const Dir& dir, const std::string&) {
                                      EXPECT_EQ(mkdir((dir / "home").c_str(), 0700), 0);
-                                     e2e::Write(dir / "home/.bashrc", "# ~/.bashrc\nexport PATH=\"$HOME/bin:$PATH\"\nalias ll='ls -l'\n");
+                                     testfiles::WriteFile(dir / "home/.bashrc", "# ~/.bashrc\nexport PATH=\"$HOME/bin:$PATH\"\nalias ll='ls -l'\n");
                                      return dir / "home/.bashrc";
                                    }}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -452,7 +452,7 @@ TEST(RecordEndToEnd, OnAFullFileSystemEveryLineStaysWhole) {
   world.Folder("/tmp/full", 0, 0700);
   // Two pages; a file of the test's takes the first.
   ASSERT_EQ(mount("tarnwick-full", "/tmp/full", "tmpfs", 0, "size=8k,mode=0700"), 0) << std::strerror(errno);
-  e2e::Write("/tmp/full/filler", std::string(4096, 'f'));
+  testfiles::WriteFile("/tmp/full/filler", std::string(4096, 'f'));
   Dir dir;
   std::string cfg = dir / "TARNWICK.CFG";
   std::string tasks = "# Full\n;\n;\n;\n";

@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -206,27 +205,6 @@ TEST(RunCommandPty, TheTaskSeesTheCursorAndColoursAsTheUserHadThem) {
   ASSERT_TRUE(s.WaitForText("after the task"));
   s.Send("q");
   EXPECT_EQ(s.WaitForExit().code, 0);
-}
-
-TEST(RunCommandPty, SigtermWhileTheTaskRunsReachesItAndEndsTheProgramByIt) {
-  TempDir dir;
-  PtyOptions o;
-  o.program = TERMINAL_PROBE;
-  o.args = {"run", "/bin/sh",
-            "trap 'echo got TERM > \"" + dir.path + "/marker\"; exit 3' TERM; echo task-running; sleep 30 & wait"};
-  PtySession s(o);
-  ASSERT_TRUE(s.WaitForText("task-running"));
-  auto start = std::chrono::steady_clock::now();
-  s.Signal(SIGTERM);
-  ExitStatus st = s.WaitForExit();
-  ASSERT_TRUE(st.ended);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-  EXPECT_FALSE(st.exited);
-  EXPECT_EQ(st.signal, SIGTERM);
-  EXPECT_EQ(testfiles::ReadWhole(dir.path + "/marker"), "got TERM\n");
-  EXPECT_FALSE(s.Term().Contains("after the task")) << "ended once the task had ended";
-  EXPECT_TRUE(SameTermios(s.TermiosBefore(), s.TermiosNow()));
-  EXPECT_TRUE(s.CursorVisible());
 }
 
 TEST(RunCommandPty, SigintToTheProgramWhileTheTaskRunsIsIgnored) {

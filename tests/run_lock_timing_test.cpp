@@ -10,7 +10,7 @@
 #include "platform/host/lock.h"
 #include "run/datestamp.h"
 #include "run/run_sequence.h"
-#include "tests/config_files.h"
+#include "tests/support/config_files.h"
 #include "tests/support/scripted_platform.h"
 
 namespace {

@@ -1,8 +1,8 @@
-// Signals from outside, on the real program in a pseudo-terminal: while a
-// task runs the terminal is the task's, so a stop leaves its mode alone and
-// SIGTERM or SIGHUP reach the task first; on the program's own screens an
-// ending signal gives the terminal back before the program ends by it, and a
-// stop gives it back until the program is continued and draws again.
+// A stop from outside, on the real program in a pseudo-terminal: while a
+// task runs the terminal is the task's, so a stop leaves its mode alone; at
+// the ask menu a stop gives the terminal back until the program is continued
+// and draws again. The ending signals, at each place, are in
+// ending_signals_e2e_test.cpp.
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/fixtures/e2e_run.h"
+#include "tests/support/e2e_run.h"
 #include "tests/support/pty_checks.h"
 #include "tests/support/pty_session.h"
 
@@ -34,62 +34,6 @@ bool SttyHas(const std::string& stty, const std::string& word) {
 
 // *ALLNOCLEAR* spares the running-task boxes and their waits.
 const char kHeader[] = "*ALLNOCLEAR*\n\n\n\n";
-
-struct EndingCase {
-  int sig;
-  const char* name;
-};
-
-class EndingSignalDuringTask : public ::testing::TestWithParam<EndingCase> {};
-
-TEST_P(EndingSignalDuringTask, ReachesTheTaskThenTheProgramEndsByItWithTheTerminalBack) {
-  const EndingCase& c = GetParam();
-  Dir dir;
-  const std::string cfg = dir / "TARNWICK.CFG";
-  const std::string marker = dir / "marker";
-  // The task notes which signal it got, ends its own sleep, and ends.
-  e2e::WriteDue(cfg, std::string(kHeader) + "trap 'echo TERM > " + marker + "; kill $!; exit 3' TERM; trap 'echo HUP > " +
-                         marker + "; kill $!; exit 3' HUP; echo TASK' 'READY; sleep 30 & wait\n" + "touch " +
-                         dir / "second" + "\n");
-  const time_t started = time(nullptr);
-  PtySession s(StartInDir(dir.path, {"/D", "/W"}));
-  ASSERT_TRUE(s.Started());
-  ASSERT_TRUE(s.WaitForText("TASK READY", 15000)) << s.ScreenText();
-  // The task's terminal is in the mode the program found.
-  EXPECT_TRUE(IsCookedMode(s.TermiosNow()));
-  s.Signal(c.sig);
-
-  ExitStatus st = s.WaitForExit(10000);
-  ASSERT_TRUE(st.ended) << s.ScreenText();
-  EXPECT_FALSE(st.exited) << "exit code " << st.code;
-  EXPECT_EQ(st.signal, c.sig);
-  EXPECT_EQ(e2e::Read(marker), std::string(c.name) + "\n");
-  EXPECT_FALSE(e2e::Exists(dir / "second")) << "a task ran after the signal";
-  // The stamp set before the task stays.
-  EXPECT_GE(e2e::Mtime(cfg).tv_sec, started - 2);
-  ExpectTerminalGivenBack(s);
-}
-
-INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalDuringTask,
-                         ::testing::Values(EndingCase{SIGTERM, "TERM"}, EndingCase{SIGHUP, "HUP"}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST(InterruptDuringTask, IsIgnoredByTheProgramAndTheRunCompletes) {
-  Dir dir;
-  const std::string cfg = dir / "TARNWICK.CFG";
-  e2e::WriteDue(cfg, std::string(kHeader) + "echo TASK' 'READY; sleep 1; echo done > " + dir / "done" + "\n");
-  PtySession s(StartInDir(dir.path, {"/D", "/W"}));
-  ASSERT_TRUE(s.WaitForText("TASK READY", 15000)) << s.ScreenText();
-  s.Signal(SIGINT);
-  s.Signal(SIGQUIT);
-  ExitStatus st = s.WaitForExit(10000);
-  ASSERT_TRUE(st.ended);
-  EXPECT_TRUE(st.exited) << "ended by signal " << st.signal;
-  EXPECT_EQ(st.code, 0);
-  EXPECT_EQ(e2e::Read(dir / "done"), "done\n");
-  EXPECT_TRUE(s.Term().Contains("1 TarnWick Task(s) Done.")) << s.ScreenText();
-  ExpectTerminalGivenBack(s);
-}
 
 // Ctrl-Z and fg as a shell does it: the stop and the continue go to the
 // whole foreground job, the program and its task.
@@ -122,47 +66,6 @@ TEST(StopDuringTask, LeavesTheTasksTerminalModeAloneAndTheRunCompletes) {
 }
 
 const char kMenuTitle[] = "What do you want to do?";
-
-struct AskMenuCase {
-  int sig;
-  const char* name;
-  bool exits255;  // SIGINT ends with exit code 255, the others by the signal
-};
-
-class EndingSignalAtAskMenu : public ::testing::TestWithParam<AskMenuCase> {};
-
-TEST_P(EndingSignalAtAskMenu, GivesTheTerminalBackAndRunsAndMarksNothing) {
-  const AskMenuCase& c = GetParam();
-  Dir dir;
-  const std::string cfg = dir / "TARNWICK.CFG";
-  e2e::WriteDue(cfg, "*ASK*\n\n\n\ntouch " + dir / "ran" + "\n");
-  const timespec before = e2e::Mtime(cfg);
-  PtySession s(StartInDir(dir.path, {"/D", "/W"}));
-  ASSERT_TRUE(s.WaitForText(kMenuTitle, 10000)) << s.ScreenText();
-  s.WaitQuiet(100, 2000);
-  ASSERT_NE(s.Term().MouseMode(), 0) << "the menu reads the mouse";
-  ASSERT_FALSE(IsCookedMode(s.TermiosNow()));
-  s.Signal(c.sig);
-  ExitStatus st = s.WaitForExit(5000);
-  ASSERT_TRUE(st.ended);
-  if (c.exits255) {
-    EXPECT_TRUE(st.exited);
-    EXPECT_EQ(st.code, 255);
-  } else {
-    EXPECT_FALSE(st.exited) << "exit code " << st.code;
-    EXPECT_EQ(st.signal, c.sig);
-  }
-  EXPECT_FALSE(e2e::Exists(dir / "ran"));
-  EXPECT_TRUE(e2e::SameTime(e2e::Mtime(cfg), before));
-  // Nothing is cleared at the end: the menu stays where it was.
-  EXPECT_TRUE(s.Term().Contains(kMenuTitle));
-  ExpectTerminalGivenBack(s);
-}
-
-INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalAtAskMenu,
-                         ::testing::Values(AskMenuCase{SIGINT, "INT", true}, AskMenuCase{SIGTERM, "TERM", false},
-                                           AskMenuCase{SIGHUP, "HUP", false}, AskMenuCase{SIGQUIT, "QUIT", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StopAtAskMenu, GivesTheTerminalBackThenDrawsTheMenuAgainAndKeysStillWork) {
   Dir dir;

@@ -9,7 +9,7 @@
 #include <regex>
 #include <string>
 
-#include "tests/fixtures/e2e_run.h"
+#include "tests/support/e2e_run.h"
 #include "tests/support/pty_checks.h"
 #include "tests/support/pty_session.h"
 

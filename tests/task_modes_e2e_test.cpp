@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/fixtures/e2e_run.h"
+#include "tests/support/e2e_run.h"
 #include "tests/support/pty_checks.h"
 #include "tests/support/pty_session.h"
 

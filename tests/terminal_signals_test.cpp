@@ -1,19 +1,21 @@
-// The terminal is given back clean on every way out: each ending signal,
-// a stop and continue, a normal end. Checked in a pseudo-terminal, on the
-// settings, the cursor and the colours the user is left with.
+// The terminal is given back clean on every way out: each ending signal (on
+// the terminal probe here; on the program at each of its places in
+// ending_signals_e2e_test.cpp), a stop and continue, a normal end. Checked
+// in a pseudo-terminal, on the settings, the cursor and the colours the user
+// is left with.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
+#include "tests/support/ending_signals.h"
 #include "tests/support/pty_checks.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/temp_files.h"
@@ -53,39 +55,24 @@ PtyOptions Probe(const std::string& mode = "wait") {
   return o;
 }
 
-struct SignalCase {
-  int sig;
-  bool exits;  // true: an exit code; false: ended by the signal itself
-  int code;
-};
-
-std::string SignalName(int sig) {
-  if (sig == SIGRTMIN) return "RTMIN";
-  if (sig == SIGRTMAX) return "RTMAX";
-  const char* name = sigabbrev_np(sig);
-  return name != nullptr ? name : "SIG" + std::to_string(sig);
-}
-
-void PrintTo(const SignalCase& c, std::ostream* os) { *os << SignalName(c.sig); }
-
-class EndingSignal : public ::testing::TestWithParam<SignalCase> {};
+class EndingSignal : public ::testing::TestWithParam<int> {};
 
 TEST_P(EndingSignal, ProbeGivesTheTerminalBackAndEndsAsTheSignalSays) {
-  const SignalCase& c = GetParam();
+  const int sig = GetParam();
   PtySession s(Probe());
   ASSERT_TRUE(s.WaitForText("ready"));
   ASSERT_TRUE(WaitForMode(s, true)) << "raw mode while the program runs";
   EXPECT_FALSE(s.CursorVisible());
   EXPECT_EQ(s.Look(14, 5).fg, 12);
-  s.Signal(c.sig);
+  s.Signal(sig);
   ExitStatus st = s.WaitForExit();
   ASSERT_TRUE(st.ended);
-  if (c.exits) {
+  if (sig == SIGINT) {
     EXPECT_TRUE(st.exited);
-    EXPECT_EQ(st.code, c.code);
+    EXPECT_EQ(st.code, 255);
   } else {
     EXPECT_FALSE(st.exited);
-    EXPECT_EQ(st.signal, c.sig) << "the parent sees the signal";
+    EXPECT_EQ(st.signal, sig) << "the parent sees the signal";
   }
   ExpectGivenBack(s);
   EXPECT_TRUE(s.Term().Contains("probe screen")) << "nothing cleared at exit";
@@ -94,47 +81,9 @@ TEST_P(EndingSignal, ProbeGivesTheTerminalBackAndEndsAsTheSignalSays) {
   ExpectOnAFreshRow(s);
 }
 
-TEST_P(EndingSignal, TarnWickAtTheAskMenuGivesTheTerminalBack) {
-  const SignalCase& c = GetParam();
-  TempDir dir;
-  std::string cfg = testfiles::WriteDueConfig(dir.path, "# Signals\r\n*ASK*\r\n\r\n\r\necho never run > ran.txt\r\n");
-  PtyOptions o;
-  o.args = {cfg, "/D", "/W"};
-  o.cwd = dir.path;
-  o.setEnv = {{"COMSPEC", "/bin/sh"}};
-  PtySession s(o);
-  ASSERT_TRUE(s.WaitForText("Execute TarnWick Tasks")) << s.ScreenText();
-  s.WaitQuiet(300);
-  EXPECT_TRUE(IsRaw(s.TermiosNow()));
-  EXPECT_NE(s.Term().MouseMode(), 0) << "the menu takes the mouse";
-  s.Signal(c.sig);
-  ExitStatus st = s.WaitForExit();
-  ASSERT_TRUE(st.ended);
-  if (c.exits) {
-    EXPECT_TRUE(st.exited);
-    EXPECT_EQ(st.code, c.code);
-  } else {
-    EXPECT_FALSE(st.exited);
-    EXPECT_EQ(st.signal, c.sig);
-  }
-  EXPECT_TRUE(s.Term().Contains("Execute TarnWick Tasks")) << "nothing cleared";
-  ExpectOnAFreshRow(s);
-  ExpectGivenBack(s);
-  EXPECT_FALSE(fs::exists(dir.path + "/ran.txt"));
-}
-
-// Every catchable signal whose default ends a process, sent from outside
-// (the faults a sanitizer takes for itself, SIGSEGV, SIGBUS and SIGFPE, aside).
-INSTANTIATE_TEST_SUITE_P(
-    Signals, EndingSignal,
-    ::testing::Values(SignalCase{SIGTERM, false, 0}, SignalCase{SIGHUP, false, 0}, SignalCase{SIGQUIT, false, 0},
-                      SignalCase{SIGINT, true, 255}, SignalCase{SIGUSR1, false, 0}, SignalCase{SIGUSR2, false, 0},
-                      SignalCase{SIGALRM, false, 0}, SignalCase{SIGVTALRM, false, 0}, SignalCase{SIGPROF, false, 0},
-                      SignalCase{SIGXCPU, false, 0}, SignalCase{SIGXFSZ, false, 0}, SignalCase{SIGIO, false, 0},
-                      SignalCase{SIGPWR, false, 0}, SignalCase{SIGSTKFLT, false, 0}, SignalCase{SIGSYS, false, 0},
-                      SignalCase{SIGTRAP, false, 0}, SignalCase{SIGILL, false, 0}, SignalCase{SIGABRT, false, 0},
-                      SignalCase{SIGRTMIN, false, 0}, SignalCase{SIGRTMAX, false, 0}),
-    [](const auto& info) { return SignalName(info.param.sig); });
+// Every catchable signal whose default ends a process, sent from outside.
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, ::testing::ValuesIn(testsignals::EveryEndingSignal()),
+                         [](const auto& info) { return testsignals::SignalName(info.param); });
 
 TEST(OwnFault, AnAbortGivesTheTerminalBackBeforeTheProgramDies) {
   PtySession s(Probe());
@@ -286,35 +235,6 @@ TEST(BrokenPipe, OutputToAPipeWhoseReaderWentAwayIsDroppedAndTheRunGoesOn) {
   EXPECT_EQ(st.code, 0);
   EXPECT_EQ(testfiles::ReadWhole(dir.path + "/ran.txt"), "ran\n");
   EXPECT_TRUE(SameTermios(s.TermiosBefore(), s.TermiosNow())) << "the settings found at start";
-}
-
-TEST(TaskSignals, SigtermWhileATaskRunsReachesItThenEndsTarnWickByIt) {
-  TempDir dir;
-  std::string cfg = testfiles::WriteDueConfig(dir.path,
-                                              "# Long task\n\n\n\n"
-                                              "trap 'echo got TERM > marker; exit 3' TERM; echo task-running; sleep 30 & wait\n"
-                                              "echo second > second.txt\n");
-  PtyOptions o;
-  o.args = {cfg, "/D", "/W"};
-  o.cwd = dir.path;
-  o.setEnv = {{"COMSPEC", "/bin/sh"}};
-  PtySession s(o);
-  ASSERT_TRUE(s.WaitForText("task-running", 20000)) << s.ScreenText();
-  EXPECT_TRUE(IsCookedMode(s.TermiosNow())) << "the task has the terminal as it was found";
-  EXPECT_TRUE(s.CursorVisible());
-  auto start = std::chrono::steady_clock::now();
-  s.Signal(SIGTERM);
-  ExitStatus st = s.WaitForExit();
-  ASSERT_TRUE(st.ended);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
-  EXPECT_FALSE(st.exited);
-  EXPECT_EQ(st.signal, SIGTERM);
-  std::ifstream marker(dir.path + "/marker");
-  std::string got;
-  std::getline(marker, got);
-  EXPECT_EQ(got, "got TERM") << "the task was told";
-  EXPECT_FALSE(fs::exists(dir.path + "/second.txt")) << "no further task ran";
-  ExpectGivenBack(s);
 }
 
 }  // namespace

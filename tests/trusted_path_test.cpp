@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/fixtures/e2e_run.h"
+#include "tests/support/e2e_run.h"
 #include "tests/support/user_world.h"
 
 namespace {

@@ -58,8 +58,11 @@ class ScratchDir {
   std::string path;
 };
 
-// Writes the file with exactly this mode (the umask plays no part).
+// Writes the file (its missing parents made) with exactly this mode; the
+// umask plays no part.
 inline void WriteFile(const std::string& path, const std::string& content, mode_t mode = 0600) {
+  std::filesystem::path p(path);
+  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;

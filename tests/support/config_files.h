@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -36,14 +35,8 @@ class TempDir : public testfiles::ScratchDir {
   std::string old_;
 };
 
-// Writes a file (parents made) with exactly this mode; the umask plays no part.
-inline void WriteFile(const std::string& path, const std::string& content, mode_t mode = 0600) {
-  std::filesystem::path p(path);
-  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
-  testfiles::WriteFile(path, content, mode);
-}
-
 using testfiles::ReadWhole;
+using testfiles::WriteFile;
 
 // The file's stamp in the packed form, read by path.
 inline uint32_t StampOf(const std::string& path) {
