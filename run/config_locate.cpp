@@ -6,7 +6,7 @@
 #include "platform/host/dos.h"
 #include "platform/platform.h"
 #include "run/config_file.h"
-#include "run/run_sequence.h"
+#include "run/error_exit.h"
 #include "run/run_state.h"
 #include "screens/presentation.h"
 

@@ -9,11 +9,8 @@ void TakeRunLock();     // before the stamp is read; may wait, Escape aborts
 void ReleaseRunLock();  // the run has written the stamp or decided not to
 void ReadDatestamp();
 bool TasksDue();
-void DateLines();
+// The already-run end: the banner, the file closed, exit 0.
 [[noreturn]] void AlreadyRunBanner();
-// The re-run notice stands this long before the run goes on.
-constexpr int kReRunNoticeWaitMs = 2000;
-void ReRunNotice();
 // The progress line stands this long before the stamp is set.
 constexpr int kStampUpdateWaitMs = 1800;
 void UpdateDatestamp(int doneColour);

@@ -12,7 +12,7 @@
 #include "platform/platform.h"
 #include "run/config_io.h"
 #include "run/record_text.h"
-#include "run/run_sequence.h"
+#include "run/text.h"
 #include "run/run_state.h"
 #include "stopwatch/stopwatch.h"
 

@@ -1,10 +1,9 @@
 // The top level of a start: the phases in their fixed order, the date
-// decision, and the shapes of the error exits. Every end of the program comes
-// back here as a ProgramEnd, so the terminal is always left the same way.
+// decision. Every end of the program comes back here as a ProgramEnd, so the
+// terminal is always left the same way.
 #include "run/run_sequence.h"
 
 #include "platform/display/console.h"
-#include "platform/display/cp437.h"
 #include "platform/host/dos.h"
 #include "platform/platform.h"
 #include "platform/display/screen.h"
@@ -13,10 +12,15 @@
 #include "run/ask_menu_outcomes.h"
 #include "run/command_line.h"
 #include "run/config_file.h"
+#include "run/date_lines.h"
 #include "run/datestamp.h"
+#include "run/description_window.h"
+#include "run/rerun_notice.h"
+#include "run/run_message.h"
 #include "run/run_record.h"
 #include "run/run_state.h"
 #include "run/task_runner.h"
+#include "run/text.h"
 #include "screens/startup_screen.h"
 #include "stopwatch/stopwatch.h"
 
@@ -58,12 +62,9 @@ void DuePath() {
 
 // Phase 9 with "/R" on a day already marked: nothing is asked, nothing written.
 void ReRunPath() {
-  HideCursor();
-  SetTextColour(14);
-  DateLines();
+  ReRunDateLines();
   DescriptionWindow();
   ReRunNotice();
-  ShowCursor();
 }
 
 void Phases(const std::vector<std::string>& params) {
@@ -78,15 +79,13 @@ void Phases(const std::vector<std::string>& params) {
   TakeRunLock();
   ReadDatestamp();
   if (!TasksDue() && !HasSwitch("/R")) {
-    SetTextColour(14);
-    LineBreak();
+    StartDateLines();
     DateLines();
     AlreadyRunBanner();
   }
   RecordStart(TasksDue());
   HeaderScan();
-  SetTextColour(14);
-  LineBreak();
+  StartDateLines();
   if (TasksDue())
     DuePath();
   else
@@ -95,29 +94,6 @@ void Phases(const std::vector<std::string>& params) {
   ReleaseRunLock();
   RunMessage();
   RunTasks();
-}
-
-[[noreturn]] void ErrorForm(int code, bool dateHead, const std::string& line1, const std::string& line2) {
-  RecordErrorExit(code, line1, line2);
-  ShowCursor();
-  SetTextColour(14);
-  LineBreak();
-  if (dateHead) {
-    WriteText(DateHead() + " Cannot read configuration file!");
-    LineBreak();
-    LineBreak();
-    SetTextColour(15);
-  }
-  WriteChar(254);
-  WriteText(line1);
-  LineBreak();
-  if (!line2.empty()) {
-    WriteText(line2);
-    LineBreak();
-  }
-  LineBreak();
-  RestoreAttribute();
-  EndProgram(code);
 }
 
 }  // namespace
@@ -137,8 +113,6 @@ int RunTarnWick(const std::vector<std::string>& params) {
   return code;
 }
 
-std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-
 void FinishRun(int code) {
   // Every end: the lock given up, the user's colours, the cursor visible,
   // and the last screen left as it is.
@@ -148,27 +122,4 @@ void FinishRun(int code) {
   RestoreAttribute();
   ShowCursor();
   Flush();
-}
-
-void ErrorExit(int code, const std::string& line1, const std::string& line2) {
-  ErrorForm(code, code == 2 || code == 3, line1, line2);
-}
-
-void FatalError(const std::string& reason) {
-  std::string path = ExpandFileSpec(State.ConfigPath, P().CurrentDir());
-  ErrorForm(6, false, " Fatal error reading configuration file:  " + Cp437FromOutside(path),
-            "  " + Cp437FromOutside(reason));
-}
-
-void RunMessage() {
-  LineBreak();
-  SetTextColour(11);
-  if (State.MenuChoice == 2)
-    WriteText("Batch Running TarnWick Tasks (Datestamp not updated) ...");
-  else if (State.StampUpdateFailed)
-    WriteText("Executing TarnWick Tasks (Datestamp not updated) ...");
-  else
-    WriteText("Executing TarnWick Tasks (Datestamp updated) ...");
-  Flush();
-  P().Wait(kRunMessageWaitMs);
 }

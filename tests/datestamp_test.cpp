@@ -9,6 +9,7 @@
 #include "platform/host/dos.h"
 #include "platform/display/screen.h"
 #include "run/config_file.h"
+#include "run/date_lines.h"
 #include "run/datestamp.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"

@@ -1,0 +1,15 @@
+#include "run/rerun_notice.h"
+
+#include "platform/display/console.h"
+#include "platform/display/toolkit.h"
+#include "platform/platform.h"
+
+void ReRunNotice() {
+  SetTextColour(29);
+  LineBreak();
+  WriteText("** TarnWick has been requested to re-run its task(s)! **");
+  LineBreak();
+  Flush();
+  P().Wait(kReRunNoticeWaitMs);
+  ShowCursor();
+}

@@ -1,0 +1,26 @@
+#include "run/stamp_update_lines.h"
+
+#include "platform/display/console.h"
+#include "platform/display/cp437.h"
+
+void StampUpdatingLine(const std::string& fullPath) {
+  LineBreak();
+  WriteText("Updating Configuration File (" + Cp437FromOutside(fullPath) + ") datestamp . . .");
+  Flush();
+}
+
+void StampDoneLine(int doneColour) {
+  SetTextColour(doneColour);
+  WriteText(" Done!");
+  LineBreak();
+}
+
+void StampFailedLines(int doneColour, const std::string& reason) {
+  SetTextColour(doneColour);
+  WriteText(" Failed!");
+  LineBreak();
+  SetTextColour(15);
+  WriteText("  " + Cp437FromOutside(reason));
+  LineBreak();
+  SetTextColour(14);
+}
