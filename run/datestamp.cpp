@@ -1,19 +1,15 @@
 // The datestamp: the day of the last run is the configuration file's own
-// modification time. Reading it, testing it, the update, and the run lock
-// that keeps two starts from both running the day.
+// modification time. Reading it, testing it, the update.
 #include "run/datestamp.h"
 
 #include <string>
 
 #include "platform/host/dos.h"
-#include "platform/terminal/keys.h"
 #include "platform/host/lock.h"
 #include "platform/platform.h"
 #include "run/already_run_banner.h"
-#include "run/ask_menu_outcomes.h"
 #include "run/config_file.h"
 #include "run/config_io.h"
-#include "run/lock_wait_lines.h"
 #include "run/run_record.h"
 #include "run/run_state.h"
 #include "run/stamp_update_lines.h"
@@ -23,42 +19,7 @@ namespace {
 
 const char kClockOutOfRange[] = "the clock is outside 1980-2107";
 
-// Tried every 100 ms for half a second before the start says it waits.
-bool LockGotQuietly() {
-  for (int waited = 0;; waited += kLockStepMs) {
-    if (TryRunLock(&State.Lock)) return true;
-    if (waited >= kLockQuietWaitMs) return false;
-    P().Wait(kLockStepMs);
-  }
-}
-
-void WaitForRunLock() {
-  LockWaitingLine();
-  bool inputEnded = false;
-  while (true) {
-    // One key a step at most: at the end of input the wait simply goes on.
-    if (!inputEnded && P().KeyWaiting()) {
-      int key = P().ReadKey().key;
-      if (key == kKeyEscape) AbortOutcome();
-      if (key == kKeyEndOfInput) inputEnded = true;
-    }
-    if (TryRunLock(&State.Lock)) break;
-    P().Wait(kLockStepMs);
-  }
-  WipeLockWaitingLine();
-}
-
 }  // namespace
-
-void TakeRunLock() {
-  State.Lock = OpenRunLock(State.ConfigFile);
-  if (!LockGotQuietly()) WaitForRunLock();
-  // No lock at all is never silent: one line on the free row above the date
-  // line, and the run goes on.
-  if (!State.Lock.missing.empty()) NoRunLockLine(State.Lock.missing);
-}
-
-void ReleaseRunLock() { ReleaseRunLock(&State.Lock); }
 
 void ReadDatestamp() {
   DosDate date;
@@ -103,7 +64,7 @@ void UpdateDatestamp(int doneColour) {
   else
     RecordStampFailed(reason);
   // Written or not, the run has decided about the stamp.
-  ReleaseRunLock();
+  ReleaseRunLock(&State.Lock);
   if (set) {
     StampDoneLine(doneColour);
     return;

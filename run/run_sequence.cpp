@@ -14,6 +14,7 @@
 #include "run/config_file.h"
 #include "run/date_lines.h"
 #include "run/datestamp.h"
+#include "run/run_lock.h"
 #include "run/description_window.h"
 #include "run/rerun_notice.h"
 #include "run/run_message.h"

@@ -1,4 +1,6 @@
 // The summary at the end of the file: tasks done, elapsed time, abort line.
+#include "run/task_runner.h"
+
 #include <string>
 
 #include "platform/display/console.h"
@@ -6,7 +8,6 @@
 #include "platform/display/toolkit.h"
 #include "run/config_file.h"
 #include "run/run_state.h"
-#include "run/task_runner.h"
 #include "screens/presentation.h"
 #include "stopwatch/stopwatch.h"
 

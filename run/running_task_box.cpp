@@ -1,4 +1,6 @@
 // The numbered box shown before a task, and the prompt that may follow it.
+#include "run/task_runner.h"
+
 #include <string>
 
 #include "platform/display/console.h"
@@ -6,7 +8,6 @@
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"
 #include "run/run_state.h"
-#include "run/task_runner.h"
 
 namespace {
 
