@@ -81,6 +81,8 @@ void ExitHook(int sig) {
 
 }  // namespace
 
+RealPlatform* TheRealPlatform() { return g_real; }
+
 void SetSignalEndHook(void (*hook)(int sig)) { g_signalEnd = hook; }
 
 int ColourCountFrom(const std::string& noColor, const std::string& colorTerm, bool termKnown, int terminfoColours) {

@@ -61,9 +61,6 @@ bool IsFoundFile(const std::string& path);
 // entry + "/" + name, no "/" added when the entry ends in one; an empty entry
 // is the current directory (the bare name).
 std::string SearchCandidate(const std::string& entry, const std::string& name);
-// name in the current directory first (the bare name), then along the
-// ":"-separated list; "" when found nowhere.
-std::string SearchFile(const std::string& name, const std::string& dirList);
 // An absolute path: relative specs after cwd, "." and ".." resolved by the
 // text, case kept; "" gives cwd with a trailing "/". With cwd "" (not known)
 // a relative spec is given back as it is.

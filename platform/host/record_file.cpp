@@ -132,12 +132,6 @@ void AppendRecord(int fd, const std::string& line) {
   }
 }
 
-std::string LocalTimeIso8601() {
-  std::string text;
-  AppendLocalTimeIso8601(&text);
-  return text;
-}
-
 void AppendLocalTimeIso8601(std::string* out) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);

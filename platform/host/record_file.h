@@ -31,7 +31,6 @@ constexpr long long kRecordTurnOverBytes = 1024 * 1024;
 int OpenRecord(const RecordPlace& place);
 // Appends the line (its newline included) with one write.
 void AppendRecord(int fd, const std::string& line);
-// The local date and time in ISO 8601 with the UTC offset,
+// Appends the local date and time in ISO 8601 with the UTC offset,
 // "2026-12-24T08:15:02+01:00".
-std::string LocalTimeIso8601();
 void AppendLocalTimeIso8601(std::string* out);

@@ -75,7 +75,6 @@ std::string TextOf(const Screen& screen, size_t room) {
 
 }  // namespace
 
-std::string ScreenAsText(const Screen& screen) { return TextOf(screen, 0); }
 
 std::string PlainTextWriter::TakeForeign(Screen& screen) {
   std::string out;

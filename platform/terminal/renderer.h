@@ -103,7 +103,3 @@ class PlainTextWriter {
   std::vector<Cell> lastCells_;  // the cells the last text was made from
   bool haveLastCells_ = false;
 };
-
-// The screen's rows as text: trailing blanks trimmed, trailing empty rows
-// dropped, each row ended by "\n".
-std::string ScreenAsText(const Screen& screen);
