@@ -38,8 +38,8 @@ void SetUpScreen() {
   s.videoMode = (DetectAdapter() == 0 ? 7 : 3) + (s.rows > 25 ? 256 : 0);
 }
 
-// Phase 1. Ctrl-Break needs nothing here: the terminal's raw mode has no
-// signal keys.
+// The start-up steps. Ctrl-Break needs nothing here: the terminal's raw mode
+// has no signal keys.
 void StartUpSteps() {
   StartClock(1);
   DosVersion v = VersionFrom(P().SystemName(), P().SystemRelease());
@@ -53,7 +53,7 @@ void StartUpSteps() {
   State.TodayText.DayText = TwoDigits(State.Today.Day);
 }
 
-// Phase 9 when the tasks are due.
+// The due path: the tasks are due.
 void DuePath() {
   DateLines();
   DescriptionWindow();
@@ -61,7 +61,7 @@ void DuePath() {
   if (State.MenuChoice != 2) UpdateDatestamp(28);
 }
 
-// Phase 9 with "/R" on a day already marked: nothing is asked, nothing written.
+// The re-run path, "/R" on a day already marked: nothing is asked, nothing written.
 void ReRunPath() {
   ReRunDateLines();
   DescriptionWindow();
