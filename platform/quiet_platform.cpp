@@ -4,7 +4,10 @@
 
 #include <cerrno>
 
-#include "platform/host/dos.h"
+#include "platform/host/dos_clock.h"
+#include "platform/host/dos_env.h"
+#include "platform/host/dos_filetime.h"
+#include "platform/host/dos_paths.h"
 
 DosDate QuietPlatform::Today() { return LocalToday(); }
 DosTime QuietPlatform::TimeOfDay() { return LocalTimeOfDay(); }

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/display/console.h"
-#include "platform/host/dos.h"
+#include "platform/host/dos_paths.h"
 #include "platform/platform.h"
 #include "run/config_file.h"
 #include "run/error_exit.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/display/cp437.h"
-#include "platform/host/dos.h"
+#include "platform/host/dos_paths.h"
 #include "platform/host/files.h"
 #include "platform/host/trusted_path.h"
 #include "platform/platform.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/host/dos.h"
+#include "platform/host/dos_filetime.h"
 #include "platform/host/lock.h"
 #include "platform/platform.h"
 #include "run/already_run_banner.h"

@@ -1,7 +1,7 @@
 #include "run/error_exit.h"
 
 #include "platform/display/cp437.h"
-#include "platform/host/dos.h"
+#include "platform/host/dos_paths.h"
 #include "platform/platform.h"
 #include "run/error_form.h"
 #include "run/run_record.h"

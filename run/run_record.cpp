@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/display/cp437.h"
-#include "platform/host/dos.h"
+#include "platform/host/dos_filetime.h"
 #include "platform/platform.h"
 #include "run/config_io.h"
 #include "run/record_text.h"

@@ -4,7 +4,7 @@
 #include "run/run_sequence.h"
 
 #include "platform/display/console.h"
-#include "platform/host/dos.h"
+#include "platform/host/dos_clock.h"
 #include "platform/platform.h"
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"

@@ -6,7 +6,8 @@
 
 #include "platform/display/console.h"
 #include "platform/display/cp437.h"
-#include "platform/host/dos.h"
+#include "platform/host/dos_env.h"
+#include "platform/host/dos_paths.h"
 #include "platform/platform.h"
 #include "platform/display/toolkit.h"
 #include "run/config_file.h"

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/dos.h"
+#include "platform/host/dos_disk.h"
+#include "platform/host/dos_env.h"
+#include "platform/host/dos_paths.h"
 #include "tests/support/temp_files.h"
 
 namespace {

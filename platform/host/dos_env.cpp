@@ -1,7 +1,7 @@
 // Environment lookups.
 #include <cstdlib>
 
-#include "platform/host/dos.h"
+#include "platform/host/dos_env.h"
 
 std::string EnvValue(const std::string& name) {
   const char* value = std::getenv(name.c_str());

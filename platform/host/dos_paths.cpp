@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/host/dos.h"
+#include "platform/host/dos_paths.h"
 
 bool IsFoundFile(const std::string& path) {
   if (path.empty()) return false;

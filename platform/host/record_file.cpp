@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/host/dos.h"
+#include "platform/host/dos_clock.h"
 #include "platform/host/own_folder.h"
 #include "platform/host/user_db.h"
 

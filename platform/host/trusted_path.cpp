@@ -13,7 +13,7 @@
 #include <cstring>
 #include <deque>
 
-#include "platform/host/dos.h"
+#include "platform/host/dos_paths.h"
 #include "platform/host/user_db.h"
 
 namespace {
