@@ -12,13 +12,11 @@
 #include "platform/platform.h"
 #include "run/config_io.h"
 #include "run/record_text.h"
-#include "run/text.h"
 #include "run/run_state.h"
+#include "run/text.h"
 #include "stopwatch/stopwatch.h"
 
 namespace {
-
-constexpr uint8_t kRunClock = 1;
 
 void Line(std::string_view path, std::initializer_list<std::string_view> fields) {
   // One buffer for every line: its room stays from one line to the next.

@@ -41,7 +41,7 @@ void SetUpScreen() {
 // The start-up steps. Ctrl-Break needs nothing here: the terminal's raw mode
 // has no signal keys.
 void StartUpSteps() {
-  StartClock(1);
+  StartClock(kRunClock);
   DosVersion v = VersionFrom(P().SystemName(), P().SystemRelease());
   State.DosName = v.system;
   State.DosMajor = v.major;

@@ -27,13 +27,13 @@ void RunSummary() {
   WriteText("TarnWick v3.14 Finished!");
   LineBreak();
 
-  // Clock 1 has run since the start-up steps: the whole program is timed.
+  // The run clock has run since the start-up steps: the whole program is timed.
   MoveCursor(29, 10);
   SetBackground(6);
   SetTextColour(0);
   WriteText(" Elapsed time: ");
   SetTextColour(16);
-  WriteText(StopClock(1) + " ");
+  WriteText(StopClock(kRunClock) + " ");
   LineBreak();
 
   SetTextColour(0);
