@@ -11,8 +11,8 @@
 #include "platform/platform.h"
 #include "platform/display/toolkit.h"
 #include "run/config_file.h"
-#include "run/run_record.h"
 #include "run/error_exit.h"
+#include "run/run_record.h"
 #include "run/run_state.h"
 
 namespace {

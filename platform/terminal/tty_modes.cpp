@@ -9,6 +9,7 @@
 
 #include "platform/terminal/escapes.h"
 #include "platform/terminal/terminal.h"
+#include "platform/terminal/write_all.h"
 
 namespace {
 
@@ -53,22 +54,10 @@ void SetTermios(const termios& t) {
 }
 
 void WriteGiveBackString() {
-  if (!g_plain) WriteFully(g_outFd, esc::kGiveBack, sizeof esc::kGiveBack - 1);
+  if (!g_plain) WriteAll(g_outFd, esc::kGiveBack, sizeof esc::kGiveBack - 1);
 }
 
 }  // namespace
-
-void WriteFully(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-}
 
 void ModesStart(int keyFd, int outFd) {
   g_keyFd = keyFd;
@@ -113,7 +102,7 @@ void ModesGiveBack() {
   WriteGiveBackString();
   if (!g_plain) {
     const EndMove& move = g_endMoves[g_endMoveIndex];
-    WriteFully(g_outFd, move.bytes, move.size);
+    WriteAll(g_outFd, move.bytes, move.size);
   }
   SetTermios(g_found);
   if (background) sigprocmask(SIG_SETMASK, &old, nullptr);
@@ -133,7 +122,7 @@ void ModesAfterTask(bool rawAgain) {
     BlockTtou(&old);
     tcsetpgrp(g_ttyFd, g_pgrp);
   }
-  if (!g_plain) WriteFully(g_outFd, esc::kModesAfterTask, sizeof esc::kModesAfterTask - 1);
+  if (!g_plain) WriteAll(g_outFd, esc::kModesAfterTask, sizeof esc::kModesAfterTask - 1);
   if (rawAgain) SetTermios(g_raw);
   if (reclaim) sigprocmask(SIG_SETMASK, &old, nullptr);
 }
