@@ -1,10 +1,12 @@
 #include "run/already_run_banner.h"
 
+#include <string>
+
 #include "platform/display/console.h"
 #include "screens/presentation.h"
 
 void ShowAlreadyRunBanner() {
   SetTextColour(11);
   LineBreak();
-  ShowBanner(40, " TarnWick has already been run today! ", "       TarnWick v3.14 finished!       ");
+  ShowVersionBanner(" TarnWick has already been run today! ", std::string("TarnWick ") + kVersionText + " finished!");
 }

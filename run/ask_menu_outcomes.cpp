@@ -2,6 +2,8 @@
 // file closed, and the banner that ends the run.
 #include "run/ask_menu_outcomes.h"
 
+#include <string>
+
 #include "platform/display/console.h"
 #include "platform/display/toolkit.h"
 #include "platform/platform.h"
@@ -15,7 +17,8 @@
 namespace {
 
 const char* const kNotDoneLine = "    TarnWick tasks not executed by request.   ";
-const char* const kNotUpdatedLine = " Datestamp Not Updated!  TarnWick v3.14 done! ";
+
+std::string DoneLine(const char* stamp) { return std::string(stamp) + "  TarnWick " + kVersionText + " done!"; }
 
 [[noreturn]] void QuitAndUpdateOutcome() {
   ShowCursor();
@@ -24,9 +27,9 @@ const char* const kNotUpdatedLine = " Datestamp Not Updated!  TarnWick v3.14 don
   LineBreak();
   // A stamp that could not be set must not be reported as updated.
   if (State.StampUpdateFailed)
-    ShowBanner(48, kNotDoneLine, kNotUpdatedLine);
+    ShowVersionBanner(kNotDoneLine, DoneLine("Datestamp Not Updated!"));
   else
-    ShowBanner(44, " TarnWick tasks not executed by request.  ", " Datestamp Updated!  TarnWick v3.14 done! ");
+    ShowVersionBanner(" TarnWick tasks not executed by request.  ", DoneLine("Datestamp Updated!"));
   EndProgram(0);
 }
 
@@ -35,7 +38,7 @@ const char* const kNotUpdatedLine = " Datestamp Not Updated!  TarnWick v3.14 don
 void AbortOutcome() {
   CloseConfigFile();  // the datestamp is not touched
   LineBreak();
-  ShowBanner(48, kNotDoneLine, kNotUpdatedLine);
+  ShowVersionBanner(kNotDoneLine, DoneLine("Datestamp Not Updated!"));
   ShowCursor();
   EndProgram(0);
 }

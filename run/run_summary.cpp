@@ -24,7 +24,7 @@ void RunSummary() {
   WriteText(" TarnWick Task(s) Done.");
   LineBreak();
   MoveCursor(30, 13);
-  WriteText("TarnWick v3.14 Finished!");
+  WriteText(std::string("TarnWick ") + kVersionText + " Finished!");
   LineBreak();
 
   // The run clock has run since the start-up steps: the whole program is timed.

@@ -3,6 +3,8 @@
 // and the rule that decides whether windows grow or pop up.
 #include "screens/presentation.h"
 
+#include <algorithm>
+
 #include "platform/display/console.h"
 #include "platform/platform.h"
 #include "platform/display/toolkit.h"
@@ -59,6 +61,16 @@ void ShowBanner(int width, const std::string& line1, const std::string& line2) {
   RestoreAttribute();
   LineBreak();
   Flush();
+}
+
+void ShowVersionBanner(const std::string& line1, const std::string& versionLine) {
+  size_t inner = std::max(line1.size(), versionLine.size() + 2);
+  size_t left = (inner - versionLine.size()) / 2;
+  std::string padded = std::string(left, ' ') + versionLine;
+  padded.resize(inner, ' ');
+  std::string first = line1;
+  first.resize(inner, ' ');
+  ShowBanner(static_cast<int>(inner) + 2, first, padded);
 }
 
 void WipeLine(int count) {

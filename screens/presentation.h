@@ -9,6 +9,11 @@
 std::string TimeOfDayText();
 void ShowClockStamp(int col, int row);
 void ShowBanner(int width, const std::string& line1, const std::string& line2);
+// "v3.14": the program's version as the screens show it.
+extern const char kVersionText[];
+// A banner whose second line carries the version: that line centred under
+// the first, the rules as wide as the wider of the two.
+void ShowVersionBanner(const std::string& line1, const std::string& versionLine);
 // A wiped message goes one character each this many ms.
 constexpr int kWipeStepMs = 5;
 void WipeLine(int count);

@@ -65,7 +65,7 @@ void StartupScreen() {
   ClearScreen();
   HideCursor();
   FilledBox(1, 1, 80, 7, 15, 1, 2);
-  WriteCentred(3, 11, 1, "TarnWick v3.14 - Daily Task Execution Control");
+  WriteCentred(3, 11, 1, std::string("TarnWick ") + kVersionText + " - Daily Task Execution Control");
   WriteCentred(4, 11, 1, "Copyright (c) 1990 TarnWick Software.  All rights reserved.");
   WriteCentred(5, 11, 1, "Compilation Date:  02-11-90");
   HorizontalLine(1, 80, 8, 6, 0, 177);
