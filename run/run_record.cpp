@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "platform/display/cp437.h"
-#include "platform/host/dos_filetime.h"
 #include "platform/platform.h"
 #include "run/config_io.h"
 #include "run/record_text.h"
@@ -86,13 +85,7 @@ void RecordMenu() {
   if (escaped || choice == 2 || choice == 4) Line({"stamp", "kept"});
 }
 
-void RecordStampSet(uint32_t packed) {
-  DosDate d;
-  DosTime t;
-  UnpackFat(packed, &d, &t);
-  Line({"stamp", "set " + std::to_string(d.Year) + "-" + TwoDigits(d.Month) + "-" + TwoDigits(d.Day) + " " +
-                     TwoDigits(t.Hour) + ":" + TwoDigits(t.Minute) + ":" + TwoDigits(t.Second)});
-}
+void RecordStampSet(uint32_t packed) { Line({"stamp", "set " + StampTimeText(packed)}); }
 
 void RecordStampFailed(const std::string& reason) { Line({"stamp", "failed " + RecordEscaped(reason)}); }
 

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kTaskLimit = 999;
-
 struct ProcessorSearch {
   std::string nameExt;  // the name and extension looked for
   bool found = false;
@@ -47,7 +45,7 @@ ProcessorSearch FindCommandProcessor() {
 
 [[noreturn]] void TooManyTasks() {
   ShowCursor();
-  ErrorExit(4, " Too many tasks!  Limit is 999.  Try splitting",
+  ErrorExit(4, " Too many tasks!  Limit is " + std::to_string(kMaxTasks) + ".  Try splitting",
             "  up your tasks into several configuration files.");
 }
 
@@ -58,16 +56,16 @@ ProcessorSearch FindCommandProcessor() {
 }
 
 // Once an abort was asked for, task lines are only counted, so the summary
-// can tell how many were not run; the count never takes the total past 999.
+// can tell how many were not run; the count never takes the total past the limit.
 void CountNotRun() {
   State.TasksSkipped = true;
   State.NotRunCount++;
-  if (State.TaskNumber + State.NotRunCount > kTaskLimit) State.NotRunCount = kTaskLimit - State.TaskNumber;
+  if (State.TaskNumber + State.NotRunCount > kMaxTasks) State.NotRunCount = kMaxTasks - State.TaskNumber;
 }
 
 void StartTask() {
   State.TaskNumber++;
-  if (State.TaskNumber > kTaskLimit) TooManyTasks();
+  if (State.TaskNumber > kMaxTasks) TooManyTasks();
   if (State.AllNoClearFlag) State.ClearBeforeTask = false;
   if (State.ClearBeforeTask) {
     RunningTaskBox();
@@ -84,14 +82,6 @@ void StartTask() {
 }
 
 }  // namespace
-
-LineKind ClassifyLine(const std::string& upper) {
-  if (upper.empty()) return LineKind::Empty;
-  if (upper[0] == ';' || upper[0] == ' ') return LineKind::Comment;
-  if (upper == "*PAUSE*") return LineKind::Pause;
-  if (upper == "*NOCLEAR*") return LineKind::NoClear;
-  return LineKind::Task;
-}
 
 bool CommandProcessorCheck() { return FindCommandProcessor().found; }
 

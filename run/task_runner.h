@@ -1,10 +1,6 @@
 // The task runner: the day's task lines through the command processor.
 #pragma once
-#include <string>
-
-enum class LineKind { Empty, Comment, Pause, NoClear, Task };
-// Classifies an upper-cased body line.
-LineKind ClassifyLine(const std::string& upper);
+#include "run/task_lines.h"
 
 [[noreturn]] void RunTasks();
 bool CommandProcessorCheck();
