@@ -4,9 +4,10 @@
 
 #include "platform/display/console.h"
 #include "screens/presentation.h"
+#include "screens/colours.h"
 
 void ShowAlreadyRunBanner() {
-  SetTextColour(11);
+  SetTextColour(kMessageColour);
   LineBreak();
   ShowVersionBanner(" TarnWick has already been run today! ", std::string("TarnWick ") + kVersionText + " finished!");
 }

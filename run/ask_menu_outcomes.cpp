@@ -13,6 +13,7 @@
 #include "run/run_state.h"
 #include "screens/ask_menu.h"
 #include "screens/presentation.h"
+#include "screens/colours.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ std::string DoneLine(const char* stamp) { return std::string(stamp) + "  TarnWic
 
 [[noreturn]] void QuitAndUpdateOutcome() {
   ShowCursor();
-  UpdateDatestamp(29);
+  UpdateDatestamp(kQuitStampDoneColour);
   CloseConfigFile();  // the close makes the new stamp stick
   LineBreak();
   // A stamp that could not be set must not be reported as updated.

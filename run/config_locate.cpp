@@ -9,6 +9,7 @@
 #include "run/error_exit.h"
 #include "run/run_state.h"
 #include "screens/presentation.h"
+#include "screens/colours.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ const char kDefaultSearch[] = "Searching for default Configuration File ...";
 const char* const kDefaultSpellings[] = {"TARNWICK.CFG", "tarnwick.cfg"};
 
 void SearchMessage(const std::string& text) {
-  SetTextColour(11);
+  SetTextColour(kMessageColour);
   LineBreak();
   WriteText(text);
   Flush();

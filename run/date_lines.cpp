@@ -3,6 +3,7 @@
 #include "platform/display/console.h"
 #include "platform/display/toolkit.h"
 #include "run/run_state.h"
+#include "screens/colours.h"
 
 std::string DateHead() {
   const TodayTexts& t = State.TodayText;
@@ -10,7 +11,7 @@ std::string DateHead() {
 }
 
 void StartDateLines() {
-  SetTextColour(14);
+  SetTextColour(kDateLineColour);
   LineBreak();
 }
 
@@ -22,6 +23,6 @@ void DateLines() {
 
 void ReRunDateLines() {
   HideCursor();
-  SetTextColour(14);
+  SetTextColour(kDateLineColour);
   DateLines();
 }

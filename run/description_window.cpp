@@ -7,15 +7,25 @@
 #include "platform/display/toolkit.h"
 #include "run/run_state.h"
 #include "screens/presentation.h"
+#include "screens/colours.h"
+
+namespace {
+
+constexpr Rect kDescriptionArea{1, 12, 80, 15};
+constexpr int kDescriptionRow = 14;
+
+}  // namespace
 
 void DescriptionWindow() {
   HideCursor();
-  OpenWindowByMode(1, 12, 80, 15, 15, 3, 2);
+  OpenWindowByMode(kDescriptionArea, kDescriptionWindow);
   std::string title =
       "\xB5 Configuration File (" + Cp437FromOutside(State.ConfigName + State.ConfigExt) + ") Description \xC6";
-  WriteBetween(1, 80, 12, 15, 3, title);
+  WriteBetween(kDescriptionArea.left, kDescriptionArea.right, kDescriptionArea.top, kDescriptionWindow.fg,
+               kDescriptionWindow.bg, title);
   if (!State.DescriptionFound || State.Description.empty()) State.Description = "No Description Line Found!";
-  WriteBetween(1, 80, 14, 4, 3, State.Description);
+  WriteBetween(kDescriptionArea.left, kDescriptionArea.right, kDescriptionRow, kDescriptionColour,
+               kDescriptionWindow.bg, State.Description);
   MoveCursor(1, 16);
   ShowCursor();
 }

@@ -3,16 +3,17 @@
 #include "platform/display/console.h"
 #include "platform/display/toolkit.h"
 #include "run/date_lines.h"
+#include "screens/colours.h"
 
 void ErrorForm(bool dateHead, const std::string& line1, const std::string& line2) {
   ShowCursor();
-  SetTextColour(14);
+  SetTextColour(kDateLineColour);
   LineBreak();
   if (dateHead) {
     WriteText(DateHead() + " Cannot read configuration file!");
     LineBreak();
     LineBreak();
-    SetTextColour(15);
+    SetTextColour(kReportColour);
   }
   WriteChar(254);
   WriteText(line1);

@@ -3,6 +3,7 @@
 #include "platform/display/console.h"
 #include "platform/display/cp437.h"
 #include "screens/presentation.h"
+#include "screens/colours.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ const char kWaitingMessage[] = "Waiting for another TarnWick run to finish ...";
 }  // namespace
 
 void LockWaitingLine() {
-  SetTextColour(11);
+  SetTextColour(kMessageColour);
   LineBreak();
   WriteText(kWaitingMessage);
   Flush();
@@ -20,7 +21,7 @@ void LockWaitingLine() {
 void WipeLockWaitingLine() { WipeLine(static_cast<int>(sizeof kWaitingMessage - 1)); }
 
 void NoRunLockLine(const std::string& missing) {
-  SetTextColour(15);
+  SetTextColour(kReportColour);
   WriteText("  No run lock: " + Cp437FromOutside(missing));
   Flush();
 }

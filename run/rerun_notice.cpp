@@ -3,9 +3,10 @@
 #include "platform/display/console.h"
 #include "platform/display/toolkit.h"
 #include "platform/platform.h"
+#include "screens/colours.h"
 
 void ReRunNotice() {
-  SetTextColour(29);
+  SetTextColour(kReRunNoticeColour);
   LineBreak();
   WriteText("** TarnWick has been requested to re-run its task(s)! **");
   LineBreak();

@@ -3,10 +3,11 @@
 #include "platform/display/console.h"
 #include "platform/platform.h"
 #include "run/run_state.h"
+#include "screens/colours.h"
 
 void RunMessage() {
   LineBreak();
-  SetTextColour(11);
+  SetTextColour(kMessageColour);
   if (State.MenuChoice == 2)
     WriteText("Batch Running TarnWick Tasks (Datestamp not updated) ...");
   else if (State.StampUpdateFailed)

@@ -24,6 +24,7 @@
 #include "run/text.h"
 #include "screens/startup_screen.h"
 #include "stopwatch/stopwatch.h"
+#include "screens/colours.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ void DuePath() {
   DateLines();
   DescriptionWindow();
   if (State.AskFlag) AskMenu();
-  if (State.MenuChoice != 2) UpdateDatestamp(28);
+  if (State.MenuChoice != 2) UpdateDatestamp(kStampDoneColour);
 }
 
 // The re-run path, "/R" on a day already marked: nothing is asked, nothing written.

@@ -2,6 +2,7 @@
 
 #include "platform/display/console.h"
 #include "platform/display/cp437.h"
+#include "screens/colours.h"
 
 void StampUpdatingLine(const std::string& fullPath) {
   LineBreak();
@@ -19,8 +20,8 @@ void StampFailedLines(int doneColour, const std::string& reason) {
   SetTextColour(doneColour);
   WriteText(" Failed!");
   LineBreak();
-  SetTextColour(15);
+  SetTextColour(kReportColour);
   WriteText("  " + Cp437FromOutside(reason));
   LineBreak();
-  SetTextColour(14);
+  SetTextColour(kDateLineColour);
 }

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "platform/display/toolkit.h"
 #include "run/run_state.h"
+#include "screens/colours.h"
 
 std::string TimeOfDayText() {
   DosTime now = P().TimeOfDay();
@@ -23,8 +24,8 @@ std::string TimeOfDayText() {
 
 void ShowClockStamp(int col, int row) {
   MoveCursor(col, row);
-  SetBackground(2);
-  SetTextColour(11);
+  SetBackground(kClockStampBackground);
+  SetTextColour(kClockStampColour);
   WriteText(" " + TimeOfDayText() + " ");
   LineBreak();
   RestoreAttribute();
@@ -34,7 +35,7 @@ namespace {
 
 // A rule is drawn one character at a time, each reaching the screen at once.
 void Rule(int width, unsigned char ch) {
-  SetTextColour(11);
+  SetTextColour(kMessageColour);
   for (int i = 0; i < width; ++i) {
     WriteChar(ch);
     Flush();
@@ -43,7 +44,7 @@ void Rule(int width, unsigned char ch) {
 }
 
 void ArrowLine(const std::string& text) {
-  SetTextColour(13);
+  SetTextColour(kBannerArrowColour);
   WriteChar(16);
   WriteText(text);
   WriteChar(17);
@@ -90,8 +91,9 @@ void WipeLine(int count) {
 
 void HelpWindow(const std::string& title, const std::string& line1, const std::string& line2,
                 const std::string& line3) {
-  constexpr int kFg = 14, kBg = 5;
-  OpenWindowByMode(20, 15, 60, 24, kFg, kBg, 4);
+  constexpr Rect kArea{20, 15, 60, 24};
+  constexpr int kFg = kHelpWindow.fg, kBg = kHelpWindow.bg;
+  OpenWindowByMode(kArea, kHelpWindow);
   WriteBetween(20, 60, 15, kFg, kBg, "\xB5 H E L P \xC6");
   WriteBetween(20, 60, 17, kFg, kBg, title);
   WriteAt(22, 19, kFg, kBg, line1);
@@ -104,16 +106,16 @@ void HelpWindow(const std::string& title, const std::string& line1, const std::s
   Flush();
 }
 
-void OpenWindowByMode(int left, int top, int right, int bottom, int fg, int bg, int style) {
+void OpenWindowByMode(const Rect& area, const BoxLook& look) {
   if (State.ExplodingWindows)
-    OpenExplodingWindow(left, top, right, bottom, fg, bg, style);
+    OpenExplodingWindow(area, look);
   else
-    OpenWindow(left, top, right, bottom, fg, bg, style);
+    OpenWindow(area, look);
 }
 
-void FilledBoxByMode(int left, int top, int right, int bottom, int fg, int bg, int style) {
+void FilledBoxByMode(const Rect& area, const BoxLook& look) {
   if (State.ExplodingWindows)
-    ExplodingFilledBox(left, top, right, bottom, fg, bg, style);
+    ExplodingFilledBox(area, look);
   else
-    FilledBox(left, top, right, bottom, fg, bg, style);
+    FilledBox(area, look);
 }

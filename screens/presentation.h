@@ -6,6 +6,8 @@
 #pragma once
 #include <string>
 
+#include "platform/display/toolkit.h"
+
 std::string TimeOfDayText();
 void ShowClockStamp(int col, int row);
 void ShowBanner(int width, const std::string& line1, const std::string& line2);
@@ -22,5 +24,5 @@ constexpr int kHelpWindowWaitMs = 30000;
 void HelpWindow(const std::string& title, const std::string& line1, const std::string& line2,
                 const std::string& line3);
 // The window-mode rule: exploding unless "/W".
-void OpenWindowByMode(int left, int top, int right, int bottom, int fg, int bg, int style);
-void FilledBoxByMode(int left, int top, int right, int bottom, int fg, int bg, int style);
+void OpenWindowByMode(const Rect& area, const BoxLook& look);
+void FilledBoxByMode(const Rect& area, const BoxLook& look);
