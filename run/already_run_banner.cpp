@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/display/console.h"
-#include "screens/presentation.h"
 #include "screens/colours.h"
+#include "screens/presentation.h"
 
 void ShowAlreadyRunBanner() {
   SetTextColour(kMessageColour);

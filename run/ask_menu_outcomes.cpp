@@ -12,8 +12,8 @@
 #include "run/run_record.h"
 #include "run/run_state.h"
 #include "screens/ask_menu.h"
-#include "screens/presentation.h"
 #include "screens/colours.h"
+#include "screens/presentation.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "run/config_file.h"
 #include "run/error_exit.h"
 #include "run/run_state.h"
-#include "screens/presentation.h"
 #include "screens/colours.h"
+#include "screens/presentation.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "platform/display/cp437.h"
 #include "platform/display/toolkit.h"
 #include "run/run_state.h"
-#include "screens/presentation.h"
 #include "screens/colours.h"
+#include "screens/presentation.h"
 
 namespace {
 

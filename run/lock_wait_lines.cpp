@@ -2,8 +2,8 @@
 
 #include "platform/display/console.h"
 #include "platform/display/cp437.h"
-#include "screens/presentation.h"
 #include "screens/colours.h"
+#include "screens/presentation.h"
 
 namespace {
 

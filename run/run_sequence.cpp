@@ -3,28 +3,28 @@
 // terminal is always left the same way.
 #include "run/run_sequence.h"
 
-#include "platform/display/console.h"
-#include "platform/host/dos_clock.h"
-#include "platform/platform.h"
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"
 #include "platform/display/video.h"
+#include "platform/host/dos_clock.h"
+#include "platform/platform.h"
 #include "run/ask_menu_outcomes.h"
 #include "run/command_line.h"
 #include "run/config_file.h"
 #include "run/date_lines.h"
 #include "run/datestamp.h"
-#include "run/run_lock.h"
 #include "run/description_window.h"
 #include "run/rerun_notice.h"
+#include "run/run_lock.h"
 #include "run/run_message.h"
 #include "run/run_record.h"
 #include "run/run_state.h"
 #include "run/task_runner.h"
 #include "run/text.h"
+#include "screens/colours.h"
+#include "screens/presentation.h"
 #include "screens/startup_screen.h"
 #include "stopwatch/stopwatch.h"
-#include "screens/colours.h"
 
 namespace {
 
@@ -121,7 +121,5 @@ void FinishRun(int code) {
   RecordEnd(code);
   ReleaseRunLock();
   State.ExitCode = code;
-  RestoreAttribute();
-  ShowCursor();
-  Flush();
+  LeaveScreen();
 }

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "platform/display/console.h"
-#include "platform/platform.h"
 #include "platform/display/toolkit.h"
+#include "platform/platform.h"
 #include "run/config_file.h"
 #include "run/run_state.h"
+#include "screens/colours.h"
 #include "screens/presentation.h"
 #include "stopwatch/stopwatch.h"
-#include "screens/colours.h"
 
 namespace {
 

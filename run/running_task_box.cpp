@@ -4,9 +4,9 @@
 #include <string>
 
 #include "platform/display/console.h"
-#include "platform/platform.h"
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"
+#include "platform/platform.h"
 #include "run/run_state.h"
 #include "screens/colours.h"
 

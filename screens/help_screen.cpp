@@ -5,10 +5,10 @@
 #include <string>
 
 #include "platform/display/console.h"
-#include "platform/platform.h"
 #include "platform/display/toolkit.h"
-#include "screens/presentation.h"
+#include "platform/platform.h"
 #include "screens/colours.h"
+#include "screens/presentation.h"
 
 namespace {
 

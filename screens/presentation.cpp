@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "platform/display/console.h"
-#include "platform/platform.h"
 #include "platform/display/toolkit.h"
+#include "platform/platform.h"
 #include "run/run_state.h"
 #include "screens/colours.h"
 
@@ -103,6 +103,12 @@ void HelpWindow(const std::string& title, const std::string& line1, const std::s
   // The key that ends the wait is read here, so the menu below never sees it.
   WaitForKey(kHelpWindowWaitMs);
   CloseWindow();
+  Flush();
+}
+
+void LeaveScreen() {
+  RestoreAttribute();
+  ShowCursor();
   Flush();
 }
 

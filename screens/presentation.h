@@ -23,6 +23,9 @@ void WipeLine(int count);
 constexpr int kHelpWindowWaitMs = 30000;
 void HelpWindow(const std::string& title, const std::string& line1, const std::string& line2,
                 const std::string& line3);
+// What every end leaves: the user's colours, the cursor visible, the last
+// screen on the terminal as it is.
+void LeaveScreen();
 // The window-mode rule: exploding unless "/W".
 void OpenWindowByMode(const Rect& area, const BoxLook& look);
 void FilledBoxByMode(const Rect& area, const BoxLook& look);

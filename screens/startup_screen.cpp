@@ -6,13 +6,13 @@
 
 #include "platform/display/console.h"
 #include "platform/display/cp437.h"
-#include "platform/platform.h"
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"
 #include "platform/display/video.h"
+#include "platform/platform.h"
 #include "run/run_state.h"
-#include "screens/presentation.h"
 #include "screens/colours.h"
+#include "screens/presentation.h"
 
 namespace {
 
