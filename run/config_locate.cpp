@@ -2,29 +2,17 @@
 // default file in the current directory or along PATH.
 #include <string>
 
-#include "platform/display/console.h"
 #include "platform/host/dos_paths.h"
 #include "platform/platform.h"
 #include "run/config_file.h"
 #include "run/error_exit.h"
 #include "run/run_state.h"
-#include "screens/colours.h"
-#include "screens/presentation.h"
+#include "run/search_messages.h"
 
 namespace {
 
-const char kUserSearch[] = "Searching for user-defined Configuration File ...";
-const char kDefaultSearch[] = "Searching for default Configuration File ...";
 // POSIX names are case-sensitive: the default name in its two usual spellings.
 const char* const kDefaultSpellings[] = {"TARNWICK.CFG", "tarnwick.cfg"};
-
-void SearchMessage(const std::string& text) {
-  SetTextColour(kMessageColour);
-  LineBreak();
-  WriteText(text);
-  Flush();
-  P().Wait(kSearchMessageWaitMs);
-}
 
 // The first spelling of the default name that names a file (not a
 // directory) in this PATH entry; "" when neither does.
@@ -59,11 +47,11 @@ std::string FindDefaultFile() {
 void LocateConfigFile() {
   if (State.UserConfigGiven) {
     // The named file is opened as typed; it is never searched for.
-    SearchMessage(kUserSearch);
+    UserSearchMessage();
   } else {
-    SearchMessage(kDefaultSearch);
+    DefaultSearchMessage();
     std::string hit = FindDefaultFile();
-    WipeLine(static_cast<int>(sizeof kDefaultSearch - 1));
+    WipeDefaultSearchMessage();
     if (hit.empty())
       ErrorExit(3, " Configuration File (TARNWICK.CFG) not found in current dir or PATH!", "");
     State.ConfigPath = hit;
