@@ -1,5 +1,6 @@
-// screens/: what the user sees: the shared screen routines (here), the start-up screen, the
-// help and refusal screens, the ask menu's record and help. Acts on nothing but the screen.
+// screens/: what the user sees beyond the run's own steps: the shared screen routines (here),
+// the colour roles (colours.h), the start-up screen, the help and refusal screens, the ask
+// menu's record and help. Acts on nothing but the screen.
 // May include: platform/, and of run/ only the shared run state (run/run_state.h).
 //
 // The program's shared screen routines.
