@@ -94,12 +94,12 @@ void HelpWindow(const std::string& title, const std::string& line1, const std::s
   constexpr Rect kArea{20, 15, 60, 24};
   constexpr int kFg = kHelpWindow.fg, kBg = kHelpWindow.bg;
   OpenWindowByMode(kArea, kHelpWindow);
-  WriteBetween(20, 60, 15, kFg, kBg, "\xB5 H E L P \xC6");
-  WriteBetween(20, 60, 17, kFg, kBg, title);
+  WriteBetween(kArea.left, kArea.right, kArea.top, kFg, kBg, "\xB5 H E L P \xC6");
+  WriteBetween(kArea.left, kArea.right, 17, kFg, kBg, title);
   WriteAt(22, 19, kFg, kBg, line1);
   WriteAt(22, 20, kFg, kBg, line2);
   WriteAt(22, 21, kFg, kBg, line3);
-  WriteBetween(20, 60, 24, kFg, kBg, "\xB5 Press Any Key ... \xC6");
+  WriteBetween(kArea.left, kArea.right, kArea.bottom, kFg, kBg, "\xB5 Press Any Key ... \xC6");
   // The key that ends the wait is read here, so the menu below never sees it.
   WaitForKey(kHelpWindowWaitMs);
   CloseWindow();
