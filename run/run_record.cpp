@@ -10,9 +10,9 @@
 #include "platform/display/cp437.h"
 #include "platform/platform.h"
 #include "run/config_io.h"
+#include "run/date_text.h"
 #include "run/record_text.h"
 #include "run/run_state.h"
-#include "run/text.h"
 #include "stopwatch/stopwatch.h"
 
 namespace {
@@ -85,7 +85,7 @@ void RecordMenu() {
   if (escaped || choice == 2 || choice == 4) Line({"stamp", "kept"});
 }
 
-void RecordStampSet(uint32_t packed) { Line({"stamp", "set " + StampTimeText(packed)}); }
+void RecordStampSet(uint32_t packed) { Line({"stamp", "set " + StampDateTimeText(packed)}); }
 
 void RecordStampFailed(const std::string& reason) { Line({"stamp", "failed " + RecordEscaped(reason)}); }
 

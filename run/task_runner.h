@@ -1,6 +1,6 @@
 // The task runner: the day's task lines through the command processor.
 #pragma once
-#include "run/task_lines.h"
+#include "run/directives.h"
 
 [[noreturn]] void RunTasks();
 bool CommandProcessorCheck();

@@ -1,16 +1,3 @@
 #include "run/text.h"
 
-#include "platform/host/dos_filetime.h"
-
 std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-
-std::string IsoDateText(const DosDate& date) {
-  return std::to_string(date.Year) + "-" + TwoDigits(date.Month) + "-" + TwoDigits(date.Day);
-}
-
-std::string StampTimeText(uint32_t packed) {
-  DosDate d;
-  DosTime t;
-  UnpackFat(packed, &d, &t);
-  return IsoDateText(d) + " " + TwoDigits(t.Hour) + ":" + TwoDigits(t.Minute) + ":" + TwoDigits(t.Second);
-}

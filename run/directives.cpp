@@ -1,6 +1,6 @@
-#include "run/task_lines.h"
+#include "run/directives.h"
 
-LineKind ClassifyLine(const std::string& upper) {
+LineKind ClassifyLine(std::string_view upper) {
   if (upper.empty()) return LineKind::Empty;
   if (upper[0] == ';' || upper[0] == ' ') return LineKind::Comment;
   if (upper == "*PAUSE*") return LineKind::Pause;
