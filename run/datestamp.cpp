@@ -5,11 +5,11 @@
 #include <string>
 
 #include "platform/host/dos_filetime.h"
-#include "platform/host/lock.h"
 #include "platform/platform.h"
 #include "run/already_run_banner.h"
 #include "run/config_file.h"
 #include "run/config_io.h"
+#include "run/run_lock.h"
 #include "run/run_record.h"
 #include "run/run_state.h"
 #include "run/stamp_update_lines.h"
@@ -64,7 +64,7 @@ void UpdateDatestamp(int doneColour) {
   else
     RecordStampFailed(reason);
   // Written or not, the run has decided about the stamp.
-  ReleaseRunLock(&State.Lock);
+  ReleaseRunLock();
   if (set) {
     StampDoneLine(doneColour);
     return;

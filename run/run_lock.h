@@ -7,5 +7,8 @@
 // when it is still not had after the quiet wait.
 constexpr int kLockStepMs = 100;
 constexpr int kLockQuietWaitMs = 500;
-void TakeRunLock();     // before the stamp is read; may wait, Escape aborts
-void ReleaseRunLock();  // the run has written the stamp or decided not to
+// Before the stamp is read; may wait. False when Escape ended the wait, with
+// the waiting message left standing.
+bool TakeRunLock();
+// The run has written the stamp or decided not to.
+void ReleaseRunLock();

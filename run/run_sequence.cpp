@@ -77,8 +77,8 @@ void Phases(const std::vector<std::string>& params) {
   LocateConfigFile();
   OpenConfigFile();
   // The stamp is read only under the lock, so a start that had to wait sees
-  // the day the other one marked.
-  TakeRunLock();
+  // the day the other one marked; Escape during that wait ends as Abort does.
+  if (!TakeRunLock()) AbortOutcome();
   ReadDatestamp();
   if (!TasksDue() && !HasSwitch("/R")) {
     StartDateLines();
