@@ -4,7 +4,7 @@
 #include "platform/host/dos_env.h"
 #include "platform/host/dos_filetime.h"
 #include "platform/host/dos_paths.h"
-#include "platform/terminal/write_all.h"
+#include "platform/terminal/write_fully.h"
 
 DosDate QuietPlatform::Today() { return LocalToday(); }
 DosTime QuietPlatform::TimeOfDay() { return LocalTimeOfDay(); }
@@ -23,4 +23,4 @@ bool QuietPlatform::SetFileStamp(int, uint32_t, std::string* reason) {
   return false;
 }
 
-bool WriteWhole(int fd, const std::string& text) { return WriteAll(fd, text.data(), text.size()) == 0; }
+bool WriteWhole(int fd, const std::string& text) { return WriteFully(fd, text.data(), text.size()) == 0; }

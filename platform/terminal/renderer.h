@@ -1,7 +1,7 @@
 // platform/terminal/: the terminal's bytes: termios and signals (terminal.h, with tty_modes.h
 // and signal_state.h behind it), keys and their decoder (keyboard.h, keys.h), the renderer
 // (here, with the plain-text writer and the glyph table of glyph_bytes.h), every escape
-// string (escapes.h), the one write loop (write_all.h).
+// string (escapes.h), the one write loop (write_fully.h).
 // May include: the seam, and of display/ the screen model and code page 437 it draws and reads.
 //
 // The renderer: what the screen model holds, as ECMA-48 bytes for the

@@ -11,7 +11,7 @@
 
 #include "platform/terminal/signal_state.h"
 #include "platform/terminal/tty_modes.h"
-#include "platform/terminal/write_all.h"
+#include "platform/terminal/write_fully.h"
 
 namespace {
 
@@ -48,5 +48,5 @@ void TerminalWrite(const std::string& bytes) {
   if (g_outGone) return;
   // A closed pipe, a terminal gone, a full disk: this output is lost, and
   // the day's tasks do not depend on who reads the screen.
-  if (WriteAll(g_outFd, bytes.data(), bytes.size(), TerminalCheckSignals) == EPIPE) g_outGone = true;
+  if (WriteFully(g_outFd, bytes.data(), bytes.size(), TerminalCheckSignals) == EPIPE) g_outGone = true;
 }

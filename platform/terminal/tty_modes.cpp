@@ -9,7 +9,7 @@
 
 #include "platform/terminal/escapes.h"
 #include "platform/terminal/terminal.h"
-#include "platform/terminal/write_all.h"
+#include "platform/terminal/write_fully.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ void SetTermios(const termios& t) {
 }
 
 void WriteGiveBackString() {
-  if (!g_plain) WriteAll(g_outFd, esc::kGiveBack, sizeof esc::kGiveBack - 1);
+  if (!g_plain) WriteFully(g_outFd, esc::kGiveBack, sizeof esc::kGiveBack - 1);
 }
 
 }  // namespace
@@ -102,7 +102,7 @@ void ModesGiveBack() {
   WriteGiveBackString();
   if (!g_plain) {
     const EndMove& move = g_endMoves[g_endMoveIndex];
-    WriteAll(g_outFd, move.bytes, move.size);
+    WriteFully(g_outFd, move.bytes, move.size);
   }
   SetTermios(g_found);
   if (background) sigprocmask(SIG_SETMASK, &old, nullptr);
@@ -122,7 +122,7 @@ void ModesAfterTask(bool rawAgain) {
     BlockTtou(&old);
     tcsetpgrp(g_ttyFd, g_pgrp);
   }
-  if (!g_plain) WriteAll(g_outFd, esc::kModesAfterTask, sizeof esc::kModesAfterTask - 1);
+  if (!g_plain) WriteFully(g_outFd, esc::kModesAfterTask, sizeof esc::kModesAfterTask - 1);
   if (rawAgain) SetTermios(g_raw);
   if (reclaim) sigprocmask(SIG_SETMASK, &old, nullptr);
 }

@@ -1,11 +1,11 @@
-#include "platform/terminal/write_all.h"
+#include "platform/terminal/write_fully.h"
 
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-int WriteAll(int fd, const char* data, size_t size, void (*waited)()) {
+int WriteFully(int fd, const char* data, size_t size, void (*waited)()) {
   while (size > 0) {
     ssize_t n = write(fd, data, size);
     if (n < 0 && errno == EINTR) {

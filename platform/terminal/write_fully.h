@@ -7,4 +7,4 @@
 // at a time, and waited is called after each interrupted or waiting write.
 // Gives 0 when all was written, else the errno of the write that failed (EIO
 // for one that wrote nothing). Async-signal-safe when waited is.
-int WriteAll(int fd, const char* data, size_t size, void (*waited)() = nullptr);
+int WriteFully(int fd, const char* data, size_t size, void (*waited)() = nullptr);
