@@ -8,6 +8,7 @@
 #include "run/error_exit.h"
 #include "run/run_state.h"
 #include "run/search_messages.h"
+#include "screens/presentation.h"
 
 namespace {
 
@@ -47,11 +48,11 @@ std::string FindDefaultFile() {
 void LocateConfigFile() {
   if (State.UserConfigGiven) {
     // The named file is opened as typed; it is never searched for.
-    UserSearchMessage();
+    SearchMessage(kUserSearch);
   } else {
-    DefaultSearchMessage();
+    SearchMessage(kDefaultSearch);
     std::string hit = FindDefaultFile();
-    WipeDefaultSearchMessage();
+    WipeLine(static_cast<int>(sizeof kDefaultSearch - 1));
     if (hit.empty())
       ErrorExit(3, " Configuration File (TARNWICK.CFG) not found in current dir or PATH!", "");
     State.ConfigPath = hit;

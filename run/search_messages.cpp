@@ -1,16 +1,9 @@
 #include "run/search_messages.h"
 
-#include <string>
-
 #include "platform/display/console.h"
 #include "platform/platform.h"
+#include "run/config_file.h"
 #include "screens/colours.h"
-#include "screens/presentation.h"
-
-namespace {
-
-const char kUserSearch[] = "Searching for user-defined Configuration File ...";
-const char kDefaultSearch[] = "Searching for default Configuration File ...";
 
 void SearchMessage(const std::string& text) {
   SetTextColour(kMessageColour);
@@ -19,11 +12,3 @@ void SearchMessage(const std::string& text) {
   Flush();
   P().Wait(kSearchMessageWaitMs);
 }
-
-}  // namespace
-
-void UserSearchMessage() { SearchMessage(kUserSearch); }
-
-void DefaultSearchMessage() { SearchMessage(kDefaultSearch); }
-
-void WipeDefaultSearchMessage() { WipeLine(static_cast<int>(sizeof kDefaultSearch - 1)); }
