@@ -2,9 +2,6 @@
 #pragma once
 #include <string>
 
-// The search message stands this long before the search (or the open) goes on.
-constexpr int kSearchMessageWaitMs = 1000;
-
 void LocateConfigFile();
 void OpenConfigFile();
 void HeaderScan();

@@ -1,6 +1,14 @@
 // The datestamp: the day's mark in the configuration file's own time stamp.
 #pragma once
 
+// Taking the lock is tried every lock step; the waiting message comes only
+// when it is still not had after the quiet wait.
+constexpr int kLockStepMs = 100;
+constexpr int kLockQuietWaitMs = 500;
+// Before the stamp is read; may wait. False when Escape ended the wait, with
+// the waiting message left standing.
+bool TakeRunLock();
+void ReleaseRunLock();  // the run has written the stamp or decided not to
 void ReadDatestamp();
 bool TasksDue();
 // The already-run end: the banner, the file closed, exit 0.

@@ -15,7 +15,6 @@
 #include "run/datestamp.h"
 #include "run/description_window.h"
 #include "run/rerun_notice.h"
-#include "run/run_lock.h"
 #include "run/run_message.h"
 #include "run/run_record.h"
 #include "run/run_state.h"

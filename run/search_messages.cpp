@@ -2,7 +2,6 @@
 
 #include "platform/display/console.h"
 #include "platform/platform.h"
-#include "run/config_file.h"
 #include "screens/colours.h"
 
 void SearchMessage(const std::string& text) {

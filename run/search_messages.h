@@ -4,5 +4,6 @@
 
 inline constexpr char kUserSearch[] = "Searching for user-defined Configuration File ...";
 inline constexpr char kDefaultSearch[] = "Searching for default Configuration File ...";
-// Stands for kSearchMessageWaitMs before the search (or the open) goes on.
+// A search message stands this long before the search (or the open) goes on.
+constexpr int kSearchMessageWaitMs = 1000;
 void SearchMessage(const std::string& text);

@@ -18,7 +18,6 @@
 #include "platform/host/lock.h"
 #include "platform/terminal/keys.h"
 #include "run/datestamp.h"
-#include "run/run_lock.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"
 #include "screens/presentation.h"
