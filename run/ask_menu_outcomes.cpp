@@ -2,35 +2,24 @@
 // file closed, and the banner that ends the run.
 #include "run/ask_menu_outcomes.h"
 
-#include <string>
-
-#include "platform/display/console.h"
 #include "platform/display/toolkit.h"
 #include "platform/platform.h"
 #include "run/config_file.h"
 #include "run/datestamp.h"
+#include "run/outcome_banners.h"
 #include "run/run_record.h"
 #include "run/run_state.h"
 #include "screens/ask_menu.h"
 #include "screens/colours.h"
-#include "screens/presentation.h"
 
 namespace {
-
-const char* const kNotDoneLine = "    TarnWick tasks not executed by request.   ";
-
-std::string DoneLine(const char* stamp) { return std::string(stamp) + "  TarnWick " + kVersionText + " done!"; }
 
 [[noreturn]] void QuitAndUpdateOutcome() {
   ShowCursor();
   UpdateDatestamp(kQuitStampDoneColour);
   CloseConfigFile();  // the close makes the new stamp stick
-  LineBreak();
   // A stamp that could not be set must not be reported as updated.
-  if (State.StampUpdateFailed)
-    ShowVersionBanner(kNotDoneLine, DoneLine("Datestamp Not Updated!"));
-  else
-    ShowVersionBanner(" TarnWick tasks not executed by request.  ", DoneLine("Datestamp Updated!"));
+  QuitBanner(!State.StampUpdateFailed);
   EndProgram(0);
 }
 
@@ -38,9 +27,7 @@ std::string DoneLine(const char* stamp) { return std::string(stamp) + "  TarnWic
 
 void AbortOutcome() {
   CloseConfigFile();  // the datestamp is not touched
-  LineBreak();
-  ShowVersionBanner(kNotDoneLine, DoneLine("Datestamp Not Updated!"));
-  ShowCursor();
+  AbortBanner();
   EndProgram(0);
 }
 

@@ -1,8 +1,8 @@
 // run/: the run logic: the run sequence (here), the command line, the configuration file, the
 // datestamp, the ask menu's outcomes, the task runner, and the run state they hand over; and
 // beside them, each in a file of its own, the screens of these steps (the error form, the date
-// line, the banners and notices, the search messages, the description window, the running-task
-// box, the summary).
+// line, the banners and notices, the search messages, the description window, the ask menu's
+// ending banners, the running-task box, the summary).
 // May include: screens/, stopwatch/, platform/. Of run/, the screens see only run_state.h.
 //
 // The run sequence: the phases of one start, in their fixed order.
