@@ -11,7 +11,7 @@
 // the configuration file's stamp (its failures are scripted: a file system
 // that refuses the new time). Everything else of the file system is reached
 // through host/'s free functions on real files, in tests too: the search
-// (dos.h), the file's open, facts, reads and close (files.h, trusted_path.h),
+// (dos_*.h), the file's open, facts, reads and close (files.h, trusted_path.h),
 // the run lock (lock.h). Scripting those would test a stand-in of the file system instead.
 #pragma once
 #include <cstdint>

@@ -1,10 +1,10 @@
 #include "platform/quiet_platform.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "platform/host/dos.h"
+#include "platform/host/dos_clock.h"
+#include "platform/host/dos_env.h"
+#include "platform/host/dos_filetime.h"
+#include "platform/host/dos_paths.h"
+#include "platform/terminal/write_fully.h"
 
 DosDate QuietPlatform::Today() { return LocalToday(); }
 DosTime QuietPlatform::TimeOfDay() { return LocalTimeOfDay(); }
@@ -23,15 +23,4 @@ bool QuietPlatform::SetFileStamp(int, uint32_t, std::string* reason) {
   return false;
 }
 
-bool WriteWhole(int fd, const std::string& text) {
-  const char* data = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = write(fd, data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
-}
+bool WriteWhole(int fd, const std::string& text) { return WriteFully(fd, text.data(), text.size()) == 0; }

@@ -8,7 +8,11 @@
 
 #include "platform/terminal/escapes.h"
 #include "platform/host/child_process.h"
-#include "platform/host/dos.h"
+#include "platform/host/dos_clock.h"
+#include "platform/host/dos_disk.h"
+#include "platform/host/dos_env.h"
+#include "platform/host/dos_filetime.h"
+#include "platform/host/dos_paths.h"
 #include "platform/host/record_file.h"
 #include "platform/display/screen.h"
 #include "platform/terminal/terminal.h"
@@ -84,6 +88,8 @@ void ExitHook(int sig) {
 }
 
 }  // namespace
+
+RealPlatform* TheRealPlatform() { return g_real; }
 
 void SetSignalEndHook(void (*hook)(int sig)) { g_signalEnd = hook; }
 

@@ -81,3 +81,5 @@ int ColourCountFrom(const std::string& noColor, const std::string& colorTerm, bo
 // The run logic's last word when a signal ends the program (the record's
 // end line), called before the terminal is given back.
 void SetSignalEndHook(void (*hook)(int sig));
+// The real platform last made (a program has one), or nullptr.
+RealPlatform* TheRealPlatform();

@@ -2,31 +2,24 @@
 // file closed, and the banner that ends the run.
 #include "run/ask_menu_outcomes.h"
 
-#include "platform/display/console.h"
 #include "platform/display/toolkit.h"
 #include "platform/platform.h"
 #include "run/config_file.h"
 #include "run/datestamp.h"
+#include "run/outcome_banners.h"
 #include "run/run_record.h"
 #include "run/run_state.h"
 #include "screens/ask_menu.h"
-#include "screens/presentation.h"
+#include "screens/colours.h"
 
 namespace {
 
-const char* const kNotDoneLine = "    TarnWick tasks not executed by request.   ";
-const char* const kNotUpdatedLine = " Datestamp Not Updated!  TarnWick v3.14 done! ";
-
 [[noreturn]] void QuitAndUpdateOutcome() {
   ShowCursor();
-  UpdateDatestamp(29);
+  UpdateDatestamp(kQuitStampDoneColour);
   CloseConfigFile();  // the close makes the new stamp stick
-  LineBreak();
   // A stamp that could not be set must not be reported as updated.
-  if (State.StampUpdateFailed)
-    ShowBanner(48, kNotDoneLine, kNotUpdatedLine);
-  else
-    ShowBanner(44, " TarnWick tasks not executed by request.  ", " Datestamp Updated!  TarnWick v3.14 done! ");
+  QuitBanner(!State.StampUpdateFailed);
   EndProgram(0);
 }
 
@@ -34,9 +27,7 @@ const char* const kNotUpdatedLine = " Datestamp Not Updated!  TarnWick v3.14 don
 
 void AbortOutcome() {
   CloseConfigFile();  // the datestamp is not touched
-  LineBreak();
-  ShowBanner(48, kNotDoneLine, kNotUpdatedLine);
-  ShowCursor();
+  AbortBanner();
   EndProgram(0);
 }
 

@@ -16,7 +16,7 @@ struct CommandLine {
 
 // Pure: decides the command line from the parameters.
 CommandLine ParseCommandLine(const std::vector<std::string>& params);
-// Phase 3: reads the parameters into the run state; shows the help screen
+// Reads the parameters into the run state; shows the help screen
 // (exit 0) or the refusal screen (exit 1).
 void ReadCommandLine(const std::vector<std::string>& params);
 bool HasSwitch(const std::string& sw);

@@ -2,9 +2,6 @@
 #pragma once
 #include <string>
 
-// The search message stands this long before the search (or the open) goes on.
-constexpr int kSearchMessageWaitMs = 1000;
-
 void LocateConfigFile();
 void OpenConfigFile();
 // Why the file is not to be run: the code and the message lines of its error
@@ -21,9 +18,6 @@ ConfigRefusal OpenTrustedConfigFile();
 // The open file's line check (a fatal report when it fails).
 void CheckConfigFile();
 void HeaderScan();
-void DescriptionWindow();
-// "Current Date is: Sun 02-11-1990 " + 17 + 16 (34 characters).
-std::string DateHead();
 // The line reader over the open file.
 bool ConfigAtEnd();
 void ReadConfigLine();  // into State.ConfigLine; an empty line past the end

@@ -2,28 +2,18 @@
 // default file in the current directory or along PATH.
 #include <string>
 
-#include "platform/display/console.h"
-#include "platform/host/dos.h"
+#include "platform/host/dos_paths.h"
 #include "platform/platform.h"
 #include "run/config_file.h"
-#include "run/run_sequence.h"
+#include "run/error_exit.h"
 #include "run/run_state.h"
+#include "run/search_messages.h"
 #include "screens/presentation.h"
 
 namespace {
 
-const char kUserSearch[] = "Searching for user-defined Configuration File ...";
-const char kDefaultSearch[] = "Searching for default Configuration File ...";
 // POSIX names are case-sensitive: the default name in its two usual spellings.
 const char* const kDefaultSpellings[] = {"TARNWICK.CFG", "tarnwick.cfg"};
-
-void SearchMessage(const std::string& text) {
-  SetTextColour(11);
-  LineBreak();
-  WriteText(text);
-  Flush();
-  P().Wait(kSearchMessageWaitMs);
-}
 
 // The first spelling of the default name that names a file (not a
 // directory) in this PATH entry; "" when neither does.

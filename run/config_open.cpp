@@ -4,13 +4,13 @@
 #include <string>
 
 #include "platform/display/cp437.h"
-#include "platform/host/dos.h"
+#include "platform/host/dos_paths.h"
 #include "platform/host/files.h"
 #include "platform/host/trusted_path.h"
 #include "platform/platform.h"
 #include "run/config_file.h"
 #include "run/config_io.h"
-#include "run/run_sequence.h"
+#include "run/error_exit.h"
 #include "run/run_state.h"
 #include "screens/presentation.h"
 

@@ -12,7 +12,7 @@
 #include "platform/host/files.h"
 #include "run/config_file.h"
 #include "run/config_io.h"
-#include "run/run_sequence.h"
+#include "run/error_exit.h"
 #include "run/run_state.h"
 
 namespace {

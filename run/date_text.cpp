@@ -1,7 +1,7 @@
 #include "run/date_text.h"
 
-#include "platform/host/dos.h"
-#include "run/run_sequence.h"
+#include "platform/host/dos_filetime.h"
+#include "run/text.h"
 
 std::string IsoDateText(const DosDate& date) {
   return std::to_string(date.Year) + "-" + TwoDigits(date.Month) + "-" + TwoDigits(date.Day);

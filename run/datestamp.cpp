@@ -1,28 +1,25 @@
 // The datestamp: the day of the last run is the configuration file's own
-// modification time. Reading it, testing it, the date line, the banners, the
-// update, and the run lock that keeps two starts from both running the day.
+// modification time. Reading it, testing it, the update, and the run lock
+// that keeps two starts from both running the day.
 #include "run/datestamp.h"
 
 #include <string>
 
-#include "platform/display/console.h"
-#include "platform/display/cp437.h"
-#include "platform/host/dos.h"
+#include "platform/host/dos_filetime.h"
 #include "platform/terminal/keys.h"
 #include "platform/host/lock.h"
 #include "platform/platform.h"
-#include "platform/display/toolkit.h"
-#include "run/ask_menu_outcomes.h"
+#include "run/already_run_banner.h"
 #include "run/config_file.h"
 #include "run/config_io.h"
+#include "run/lock_wait_lines.h"
 #include "run/run_record.h"
-#include "run/run_sequence.h"
 #include "run/run_state.h"
-#include "screens/presentation.h"
+#include "run/stamp_update_lines.h"
+#include "run/text.h"
 
 namespace {
 
-const char kWaitingMessage[] = "Waiting for another TarnWick run to finish ...";
 const char kClockOutOfRange[] = "the clock is outside 1980-2107";
 
 // Tried every 100 ms for half a second before the start says it waits.
@@ -34,37 +31,33 @@ bool LockGotQuietly() {
   }
 }
 
-void WaitForRunLock() {
-  SetTextColour(11);
-  LineBreak();
-  WriteText(kWaitingMessage);
-  Flush();
+// False when Escape ends the wait.
+bool WaitForRunLock() {
+  LockWaitingLine();
   bool inputEnded = false;
   while (true) {
     // One key a step at most: at the end of input the wait simply goes on.
     if (!inputEnded && P().KeyWaiting()) {
       int key = P().ReadKey().key;
-      if (key == kKeyEscape) AbortOutcome();
+      if (key == kKeyEscape) return false;
       if (key == kKeyEndOfInput) inputEnded = true;
     }
     if (TryRunLock(&State.Lock)) break;
     P().Wait(kLockStepMs);
   }
-  WipeLine(static_cast<int>(sizeof kWaitingMessage - 1));
+  WipeLockWaitingLine();
+  return true;
 }
 
 }  // namespace
 
-void TakeRunLock() {
+bool TakeRunLock() {
   State.Lock = OpenRunLock(State.ConfigFile);
-  if (!LockGotQuietly()) WaitForRunLock();
+  if (!LockGotQuietly() && !WaitForRunLock()) return false;
   // No lock at all is never silent: one line on the free row above the date
   // line, and the run goes on.
-  if (!State.Lock.missing.empty()) {
-    SetTextColour(15);
-    WriteText("  No run lock: " + Cp437FromOutside(State.Lock.missing));
-    Flush();
-  }
+  if (!State.Lock.missing.empty()) NoRunLockLine(State.Lock.missing);
+  return true;
 }
 
 void ReleaseRunLock() { ReleaseRunLock(&State.Lock); }
@@ -91,33 +84,14 @@ bool TasksDue() {
   return t.Day > s.Day;
 }
 
-void DateLines() {
-  WriteText(DateHead() + " Datestamp on Configuration File: " + State.StampMonthText + "-" +
-            State.StampDayText + "-" + State.StampYearText + ".");
-  LineBreak();
-}
-
 void AlreadyRunBanner() {
-  SetTextColour(11);
-  LineBreak();
-  ShowBanner(40, " TarnWick has already been run today! ", "       TarnWick v3.14 finished!       ");
+  ShowAlreadyRunBanner();
   CloseConfigFile();
   EndProgram(0);
 }
 
-void ReRunNotice() {
-  SetTextColour(29);
-  LineBreak();
-  WriteText("** TarnWick has been requested to re-run its task(s)! **");
-  LineBreak();
-  Flush();
-  P().Wait(kReRunNoticeWaitMs);
-}
-
 void UpdateDatestamp(int doneColour) {
-  LineBreak();
-  WriteText("Updating Configuration File (" + Cp437FromOutside(ConfigFullPath()) + ") datestamp . . .");
-  Flush();
+  StampUpdatingLine(ConfigFullPath());
   P().Wait(kStampUpdateWaitMs);
   // The date the run started with, the time of day of the update.
   DosTime now = P().TimeOfDay();
@@ -132,18 +106,11 @@ void UpdateDatestamp(int doneColour) {
     RecordStampFailed(reason);
   // Written or not, the run has decided about the stamp.
   ReleaseRunLock();
-  SetTextColour(doneColour);
   if (set) {
-    WriteText(" Done!");
-    LineBreak();
+    StampDoneLine(doneColour);
     return;
   }
   // A stamp that could not be set is said so: the next start runs the day again.
   State.StampUpdateFailed = true;
-  WriteText(" Failed!");
-  LineBreak();
-  SetTextColour(15);
-  WriteText("  " + Cp437FromOutside(reason));
-  LineBreak();
-  SetTextColour(14);
+  StampFailedLines(doneColour, reason);
 }

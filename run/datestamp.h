@@ -5,15 +5,14 @@
 // when it is still not had after the quiet wait.
 constexpr int kLockStepMs = 100;
 constexpr int kLockQuietWaitMs = 500;
-void TakeRunLock();     // before the stamp is read; may wait, Escape aborts
+// Before the stamp is read; may wait. False when Escape ended the wait, with
+// the waiting message left standing.
+bool TakeRunLock();
 void ReleaseRunLock();  // the run has written the stamp or decided not to
 void ReadDatestamp();
 bool TasksDue();
-void DateLines();
+// The already-run end: the banner, the file closed, exit 0.
 [[noreturn]] void AlreadyRunBanner();
-// The re-run notice stands this long before the run goes on.
-constexpr int kReRunNoticeWaitMs = 2000;
-void ReRunNotice();
 // The progress line stands this long before the stamp is set.
 constexpr int kStampUpdateWaitMs = 1800;
 void UpdateDatestamp(int doneColour);

@@ -8,7 +8,7 @@
 #include "run/config_file.h"
 #include "run/config_io.h"
 #include "run/directives.h"
-#include "run/run_sequence.h"
+#include "run/error_exit.h"
 #include "run/run_state.h"
 
 namespace {

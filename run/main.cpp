@@ -21,15 +21,13 @@ namespace {
 // An internal failure that escaped the run ends like the fatal error.
 constexpr int kInternalFailure = 6;
 
-RealPlatform* g_real = nullptr;
-
 // The one way out of the process: the plain-text screen written, the
 // terminal given back, the exit code. A signal that came and was not yet
 // acted on (a run that never waited) ends the program by that signal.
 [[noreturn]] void ExitProcess(int code) {
   TerminalCheckSignals();
   try {
-    g_real->AtExit(TheScreen());
+    if (RealPlatform* real = TheRealPlatform()) real->AtExit(TheScreen());
   } catch (...) {
   }
   TerminalGiveBack();
@@ -77,7 +75,6 @@ int main(int argc, char** argv) {
   if (IsVersionRequest(params)) return WriteWhole(1, VersionLine()) ? 0 : 1;
   if (IsListRequest(params)) return ListMain(params);
   RealPlatform platform(0, 1);
-  g_real = &platform;
   SetPlatform(&platform);
   SetEndHandler(EndHere);
   SetSignalEndHook(RecordTheSignal);

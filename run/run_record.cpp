@@ -8,18 +8,14 @@
 #include <string_view>
 
 #include "platform/display/cp437.h"
-#include "platform/host/dos.h"
 #include "platform/platform.h"
 #include "run/config_io.h"
 #include "run/date_text.h"
 #include "run/record_text.h"
-#include "run/run_sequence.h"
 #include "run/run_state.h"
 #include "stopwatch/stopwatch.h"
 
 namespace {
-
-constexpr uint8_t kRunClock = 1;
 
 void Line(std::string_view path, std::initializer_list<std::string_view> fields) {
   // One buffer for every line: its room stays from one line to the next.

@@ -1,22 +1,27 @@
 // The top level of a start: the phases in their fixed order, the date
-// decision, and the shapes of the error exits. Every end of the program comes
-// back here as a ProgramEnd, so the terminal is always left the same way.
+// decision. Every end of the program comes back here as a ProgramEnd, so the
+// terminal is always left the same way.
 #include "run/run_sequence.h"
 
-#include "platform/display/console.h"
-#include "platform/display/cp437.h"
-#include "platform/host/dos.h"
-#include "platform/platform.h"
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"
 #include "platform/display/video.h"
+#include "platform/host/dos_clock.h"
+#include "platform/platform.h"
 #include "run/ask_menu_outcomes.h"
 #include "run/command_line.h"
 #include "run/config_file.h"
+#include "run/date_lines.h"
 #include "run/datestamp.h"
+#include "run/description_window.h"
+#include "run/rerun_notice.h"
+#include "run/run_message.h"
 #include "run/run_record.h"
 #include "run/run_state.h"
 #include "run/task_runner.h"
+#include "run/text.h"
+#include "screens/colours.h"
+#include "screens/presentation.h"
 #include "screens/startup_screen.h"
 #include "stopwatch/stopwatch.h"
 
@@ -33,10 +38,10 @@ void SetUpScreen() {
   s.videoMode = (DetectAdapter() == 0 ? 7 : 3) + (s.rows > 25 ? 256 : 0);
 }
 
-// Phase 1. Ctrl-Break needs nothing here: the terminal's raw mode has no
-// signal keys.
+// The start-up steps. Ctrl-Break needs nothing here: the terminal's raw mode
+// has no signal keys.
 void StartUpSteps() {
-  StartClock(1);
+  StartClock(kRunClock);
   DosVersion v = VersionFrom(P().SystemName(), P().SystemRelease());
   State.DosName = v.system;
   State.DosMajor = v.major;
@@ -48,25 +53,22 @@ void StartUpSteps() {
   State.TodayText.DayText = TwoDigits(State.Today.Day);
 }
 
-// Phase 9 when the tasks are due.
+// The due path: the tasks are due.
 void DuePath() {
   DateLines();
   DescriptionWindow();
   if (State.AskFlag) AskMenu();
   if (State.MenuChoice != 2) {
     CheckProcessorBeforeStamp();
-    UpdateDatestamp(28);
+    UpdateDatestamp(kStampDoneColour);
   }
 }
 
-// Phase 9 with "/R" on a day already marked: nothing is asked, nothing written.
+// The re-run path, "/R" on a day already marked: nothing is asked, nothing written.
 void ReRunPath() {
-  HideCursor();
-  SetTextColour(14);
-  DateLines();
+  ReRunDateLines();
   DescriptionWindow();
   ReRunNotice();
-  ShowCursor();
 }
 
 void Phases(const std::vector<std::string>& params) {
@@ -77,19 +79,17 @@ void Phases(const std::vector<std::string>& params) {
   LocateConfigFile();
   OpenConfigFile();
   // The stamp is read only under the lock, so a start that had to wait sees
-  // the day the other one marked.
-  TakeRunLock();
+  // the day the other one marked; Escape during that wait ends as Abort does.
+  if (!TakeRunLock()) AbortOutcome();
   ReadDatestamp();
   if (!TasksDue() && !HasSwitch("/R")) {
-    SetTextColour(14);
-    LineBreak();
+    StartDateLines();
     DateLines();
     AlreadyRunBanner();
   }
   RecordStart(TasksDue());
   HeaderScan();
-  SetTextColour(14);
-  LineBreak();
+  StartDateLines();
   if (TasksDue())
     DuePath();
   else
@@ -98,29 +98,6 @@ void Phases(const std::vector<std::string>& params) {
   ReleaseRunLock();
   RunMessage();
   RunTasks();
-}
-
-[[noreturn]] void ErrorForm(int code, bool dateHead, const std::string& line1, const std::string& line2) {
-  RecordErrorExit(code, line1, line2);
-  ShowCursor();
-  SetTextColour(14);
-  LineBreak();
-  if (dateHead) {
-    WriteText(DateHead() + " Cannot read configuration file!");
-    LineBreak();
-    LineBreak();
-    SetTextColour(15);
-  }
-  WriteChar(254);
-  WriteText(line1);
-  LineBreak();
-  if (!line2.empty()) {
-    WriteText(line2);
-    LineBreak();
-  }
-  LineBreak();
-  RestoreAttribute();
-  EndProgram(code);
 }
 
 }  // namespace
@@ -140,38 +117,11 @@ int RunTarnWick(const std::vector<std::string>& params) {
   return code;
 }
 
-std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-
 void FinishRun(int code) {
   // Every end: the lock given up, the user's colours, the cursor visible,
   // and the last screen left as it is.
   RecordEnd(code);
   ReleaseRunLock();
   State.ExitCode = code;
-  RestoreAttribute();
-  ShowCursor();
-  Flush();
-}
-
-void ErrorExit(int code, const std::string& line1, const std::string& line2) {
-  ErrorForm(code, code == 2 || code == 3, line1, line2);
-}
-
-void FatalError(const std::string& reason) {
-  std::string path = ExpandFileSpec(State.ConfigPath, P().CurrentDir());
-  ErrorForm(6, false, " Fatal error reading configuration file:  " + Cp437FromOutside(path),
-            "  " + Cp437FromOutside(reason));
-}
-
-void RunMessage() {
-  LineBreak();
-  SetTextColour(11);
-  if (State.MenuChoice == 2)
-    WriteText("Batch Running TarnWick Tasks (Datestamp not updated) ...");
-  else if (State.StampUpdateFailed)
-    WriteText("Executing TarnWick Tasks (Datestamp not updated) ...");
-  else
-    WriteText("Executing TarnWick Tasks (Datestamp updated) ...");
-  Flush();
-  P().Wait(kRunMessageWaitMs);
+  LeaveScreen();
 }

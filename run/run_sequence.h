@@ -1,5 +1,8 @@
 // run/: the run logic: the run sequence (here), the command line, the configuration file, the
-// datestamp, the ask menu's outcomes, the task runner, and the run state they hand over.
+// datestamp, the ask menu's outcomes, the task runner, and the run state they hand over; and
+// beside them, each in a file of its own, the screens of these steps (the error form, the date
+// line, the banners and notices, the search messages, the description window, the ask menu's
+// ending banners, the running-task box, the summary).
 // May include: screens/, stopwatch/, platform/. Of run/, the screens see only run_state.h.
 //
 // The run sequence: the phases of one start, in their fixed order.
@@ -7,19 +10,13 @@
 #include <string>
 #include <vector>
 
+// The error exits and the texts, for the files that still take them from here.
+#include "run/error_exit.h"
+#include "run/text.h"
+
 // Runs the program on the installed platform with these parameters and gives
 // the exit code. Every end passes here.
 int RunTarnWick(const std::vector<std::string>& params);
 // What every end does before the process ends: the lock given up, the
 // user's colours, the cursor visible; nothing cleared.
 void FinishRun(int code);
-
-// The error-exit form of codes 2-5: line2 empty for codes 2 and 3.
-[[noreturn]] void ErrorExit(int code, const std::string& line1, const std::string& line2);
-// The fatal-error report of a configuration file that cannot be read: exit 6.
-[[noreturn]] void FatalError(const std::string& reason);
-// A number below 10 with a leading "0", as the dates are shown.
-std::string TwoDigits(int n);
-// The run message before the task runner, which stands this long.
-constexpr int kRunMessageWaitMs = 2000;
-void RunMessage();

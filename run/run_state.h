@@ -6,6 +6,10 @@
 #include "platform/host/lock.h"
 #include "platform/platform.h"
 
+// The stopwatch clock that times the whole run, from the start-up steps to
+// the summary.
+constexpr uint8_t kRunClock = 1;
+
 struct TodayTexts {
   std::string DayName, YearText, MonthText, DayText;
 };

@@ -1,41 +1,49 @@
 // The summary at the end of the file: tasks done, elapsed time, abort line.
+#include "run/task_runner.h"
+
 #include <string>
 
 #include "platform/display/console.h"
-#include "platform/platform.h"
 #include "platform/display/toolkit.h"
+#include "platform/platform.h"
 #include "run/config_file.h"
 #include "run/run_state.h"
-#include "run/task_runner.h"
+#include "screens/colours.h"
 #include "screens/presentation.h"
 #include "stopwatch/stopwatch.h"
+
+namespace {
+
+constexpr Rect kSummaryArea{26, 10, 58, 15};
+
+}  // namespace
 
 void RunSummary() {
   HideCursor();
   ClearScreen();
-  FilledBoxByMode(26, 10, 58, 15, 11, 1, 2);
+  FilledBoxByMode(kSummaryArea, kSummaryBox);
 
-  SetBackground(1);
-  SetTextColour(28);
+  SetBackground(kSummaryBackground);
+  SetTextColour(kSummaryCountColour);
   MoveCursor(30, 12);
   WriteText(std::to_string(State.TaskNumber));
-  SetTextColour(7);
+  SetTextColour(kSummaryTextColour);
   WriteText(" TarnWick Task(s) Done.");
   LineBreak();
   MoveCursor(30, 13);
-  WriteText("TarnWick v3.14 Finished!");
+  WriteText(std::string("TarnWick ") + kVersionText + " Finished!");
   LineBreak();
 
-  // Clock 1 has run since the start-up steps: the whole program is timed.
+  // The run clock has run since the start-up steps: the whole program is timed.
   MoveCursor(29, 10);
-  SetBackground(6);
-  SetTextColour(0);
+  SetBackground(kSummaryTagBackground);
+  SetTextColour(kSummaryTagColour);
   WriteText(" Elapsed time: ");
-  SetTextColour(16);
-  WriteText(StopClock(1) + " ");
+  SetTextColour(kSummaryTimeColour);
+  WriteText(StopClock(kRunClock) + " ");
   LineBreak();
 
-  SetTextColour(0);
+  SetTextColour(kSummaryTagColour);
   if (State.TasksSkipped) {
     MoveCursor(State.NotRunCount <= 9 ? 29 : 28, 15);
     WriteText(" Abort! " + std::to_string(State.NotRunCount) + " task(s) not run. ");

@@ -1,12 +1,14 @@
 // The numbered box shown before a task, and the prompt that may follow it.
+#include "run/task_runner.h"
+
 #include <string>
 
 #include "platform/display/console.h"
-#include "platform/platform.h"
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"
+#include "platform/platform.h"
 #include "run/run_state.h"
-#include "run/task_runner.h"
+#include "screens/colours.h"
 
 namespace {
 
@@ -21,8 +23,8 @@ void FrameRow(int row, unsigned char left, unsigned char fill, unsigned char rig
 
 void RunningTaskBox() {
   ClearScreen();
-  SetBackground(12);  // shows as red
-  SetTextColour(15);
+  SetBackground(kTaskBoxBackground);
+  SetTextColour(kTaskBoxColour);
   for (int row = 11; row <= 15; row++) {
     MoveCursor(30, row);
     WriteText(std::string(23, ' '));
@@ -47,16 +49,16 @@ void RunningTaskBox() {
 
 void PausePrompt() {
   HideCursor();
-  SetTextColour(10);
+  SetTextColour(kPromptColour);
   LineBreak();
   WriteText("         TARNWICK:  Press <");
-  SetTextColour(28);
+  SetTextColour(kPromptKeyColour);
   WriteText("any key");
-  SetTextColour(10);
+  SetTextColour(kPromptColour);
   WriteText("> to continue or <");
-  SetTextColour(28);
+  SetTextColour(kPromptKeyColour);
   WriteText("ESC");
-  SetTextColour(10);
+  SetTextColour(kPromptColour);
   WriteText("> to abort . . .");
   P().ScreenCheckpoint(TheScreen());
   Flush();

@@ -6,13 +6,15 @@
 
 #include "platform/display/console.h"
 #include "platform/display/cp437.h"
-#include "platform/host/dos.h"
+#include "platform/host/dos_env.h"
+#include "platform/host/dos_paths.h"
 #include "platform/platform.h"
 #include "platform/display/toolkit.h"
 #include "run/config_file.h"
+#include "run/error_exit.h"
 #include "run/run_record.h"
-#include "run/run_sequence.h"
 #include "run/run_state.h"
+#include "screens/colours.h"
 
 namespace {
 
@@ -49,7 +51,7 @@ ProcessorSearch FindCommandProcessor() {
 
 [[noreturn]] void TooManyTasks() {
   ShowCursor();
-  ErrorExit(4, " Too many tasks!  Limit is 999.  Try splitting",
+  ErrorExit(4, " Too many tasks!  Limit is " + std::to_string(kMaxTasks) + ".  Try splitting",
             "  up your tasks into several configuration files.");
 }
 
@@ -60,7 +62,7 @@ ProcessorSearch FindCommandProcessor() {
 }
 
 // Once an abort was asked for, task lines are only counted, so the summary
-// can tell how many were not run; the count never takes the total past 999.
+// can tell how many were not run; the count never takes the total past the limit.
 void CountNotRun() {
   State.TasksSkipped = true;
   State.NotRunCount++;
@@ -94,7 +96,7 @@ void CheckProcessorBeforeStamp() {
   if (ConfigAtEnd() || FindCommandProcessor().found) return;
   // The screen the first line's check would have ended on: cleared in the
   // run message's colour.
-  SetTextColour(11);
+  SetTextColour(kMessageColour);
   ClearScreen();
   NoCommandProcessor(State.ProcessorNameExt);
 }

@@ -5,18 +5,19 @@
 #include <string>
 
 #include "platform/display/console.h"
-#include "platform/platform.h"
 #include "platform/display/toolkit.h"
+#include "platform/platform.h"
+#include "screens/colours.h"
 #include "screens/presentation.h"
 
 namespace {
 
 void OptionRow(const char* label, const std::string& explanation) {
-  SetTextColour(12);
+  SetTextColour(kOptionColour);
   WriteText(label);
-  SetTextColour(9);
+  SetTextColour(kOptionArrowColour);
   WriteText("\xAF\xAF ");
-  SetTextColour(10);
+  SetTextColour(kOptionTextColour);
   WriteText(explanation);
   LineBreak();
 }
@@ -33,7 +34,7 @@ void ShadedRow(const char* text) {
 void HelpScreen() {
   ShowClockStamp(36, 7);
   MoveCursor(1, 10);
-  SetTextColour(2);
+  SetTextColour(kUsageColour);
   WriteText("Usage:  tarnwick [CFG filename] [/R] [/D] [/W] [/H]");
   LineBreak();
   LineBreak();
@@ -46,7 +47,7 @@ void HelpScreen() {
   OptionRow("               /W ", "No exploding windows (windows will \"pop up\")");
   OptionRow("               /H ", "Invokes this help screen (must be used by itself!)");
   LineBreak();
-  SetTextColour(11);
+  SetTextColour(kHelpNoteColour);
   ShadedRow(" All of the above parameters are optional, and the default config.   ");
   ShadedRow(" file is TARNWICK.CFG in current dir or in one found in PATH string. ");
   ShadedRow(" The [CFG filename] MUST be the FIRST parameter on the command line. ");
@@ -59,7 +60,7 @@ void HelpScreen() {
 void RefusalScreen() {
   ShowClockStamp(37, 7);
   MoveCursor(1, 10);
-  SetTextColour(13);
+  SetTextColour(kRefusalColour);
   WriteChar(254);
   WriteText(" Invalid command line parameter(s)!  Type tarnwick /H for brief help");
   LineBreak();

@@ -3,10 +3,13 @@
 // and the rule that decides whether windows grow or pop up.
 #include "screens/presentation.h"
 
+#include <algorithm>
+
 #include "platform/display/console.h"
-#include "platform/platform.h"
 #include "platform/display/toolkit.h"
+#include "platform/platform.h"
 #include "run/run_state.h"
+#include "screens/colours.h"
 
 std::string TimeOfDayText() {
   DosTime now = P().TimeOfDay();
@@ -21,8 +24,8 @@ std::string TimeOfDayText() {
 
 void ShowClockStamp(int col, int row) {
   MoveCursor(col, row);
-  SetBackground(2);
-  SetTextColour(11);
+  SetBackground(kClockStampBackground);
+  SetTextColour(kClockStampColour);
   WriteText(" " + TimeOfDayText() + " ");
   LineBreak();
   RestoreAttribute();
@@ -32,7 +35,7 @@ namespace {
 
 // A rule is drawn one character at a time, each reaching the screen at once.
 void Rule(int width, unsigned char ch) {
-  SetTextColour(11);
+  SetTextColour(kMessageColour);
   for (int i = 0; i < width; ++i) {
     WriteChar(ch);
     Flush();
@@ -41,7 +44,7 @@ void Rule(int width, unsigned char ch) {
 }
 
 void ArrowLine(const std::string& text) {
-  SetTextColour(13);
+  SetTextColour(kBannerArrowColour);
   WriteChar(16);
   WriteText(text);
   WriteChar(17);
@@ -61,6 +64,16 @@ void ShowBanner(int width, const std::string& line1, const std::string& line2) {
   Flush();
 }
 
+void ShowVersionBanner(const std::string& line1, const std::string& versionLine) {
+  size_t inner = std::max(line1.size(), versionLine.size() + 2);
+  size_t left = (inner - versionLine.size()) / 2;
+  std::string padded = std::string(left, ' ') + versionLine;
+  padded.resize(inner, ' ');
+  std::string first = line1;
+  first.resize(inner, ' ');
+  ShowBanner(static_cast<int>(inner) + 2, first, padded);
+}
+
 void WipeLine(int count) {
   // Each character is one step: back, blank, back, sent in one piece.
   for (int i = 0; i < count; ++i) {
@@ -78,30 +91,37 @@ void WipeLine(int count) {
 
 void HelpWindow(const std::string& title, const std::string& line1, const std::string& line2,
                 const std::string& line3) {
-  constexpr int kFg = 14, kBg = 5;
-  OpenWindowByMode(20, 15, 60, 24, kFg, kBg, 4);
-  WriteBetween(20, 60, 15, kFg, kBg, "\xB5 H E L P \xC6");
-  WriteBetween(20, 60, 17, kFg, kBg, title);
+  constexpr Rect kArea{20, 15, 60, 24};
+  constexpr int kFg = kHelpWindow.fg, kBg = kHelpWindow.bg;
+  OpenWindowByMode(kArea, kHelpWindow);
+  WriteBetween(kArea.left, kArea.right, kArea.top, kFg, kBg, "\xB5 H E L P \xC6");
+  WriteBetween(kArea.left, kArea.right, 17, kFg, kBg, title);
   WriteAt(22, 19, kFg, kBg, line1);
   WriteAt(22, 20, kFg, kBg, line2);
   WriteAt(22, 21, kFg, kBg, line3);
-  WriteBetween(20, 60, 24, kFg, kBg, "\xB5 Press Any Key ... \xC6");
+  WriteBetween(kArea.left, kArea.right, kArea.bottom, kFg, kBg, "\xB5 Press Any Key ... \xC6");
   // The key that ends the wait is read here, so the menu below never sees it.
   WaitForKey(kHelpWindowWaitMs);
   CloseWindow();
   Flush();
 }
 
-void OpenWindowByMode(int left, int top, int right, int bottom, int fg, int bg, int style) {
-  if (State.ExplodingWindows)
-    OpenExplodingWindow(left, top, right, bottom, fg, bg, style);
-  else
-    OpenWindow(left, top, right, bottom, fg, bg, style);
+void LeaveScreen() {
+  RestoreAttribute();
+  ShowCursor();
+  Flush();
 }
 
-void FilledBoxByMode(int left, int top, int right, int bottom, int fg, int bg, int style) {
+void OpenWindowByMode(const Rect& area, const BoxLook& look) {
   if (State.ExplodingWindows)
-    ExplodingFilledBox(left, top, right, bottom, fg, bg, style);
+    OpenExplodingWindow(area, look);
   else
-    FilledBox(left, top, right, bottom, fg, bg, style);
+    OpenWindow(area, look);
+}
+
+void FilledBoxByMode(const Rect& area, const BoxLook& look) {
+  if (State.ExplodingWindows)
+    ExplodingFilledBox(area, look);
+  else
+    FilledBox(area, look);
 }

@@ -1,14 +1,22 @@
-// screens/: what the user sees: the shared screen routines (here), the start-up screen, the
-// help and refusal screens, the ask menu's record and help. Acts on nothing but the screen.
+// screens/: what the user sees beyond the run's own steps: the shared screen routines (here),
+// the colour roles (colours.h), the start-up screen, the help and refusal screens, the ask
+// menu's record and help. Acts on nothing but the screen.
 // May include: platform/, and of run/ only the shared run state (run/run_state.h).
 //
 // The program's shared screen routines.
 #pragma once
 #include <string>
 
+#include "platform/display/toolkit.h"
+
 std::string TimeOfDayText();
 void ShowClockStamp(int col, int row);
 void ShowBanner(int width, const std::string& line1, const std::string& line2);
+// "v3.14": the program's version as the screens show it.
+extern const char kVersionText[];
+// A banner whose second line carries the version: that line centred under
+// the first, the rules as wide as the wider of the two.
+void ShowVersionBanner(const std::string& line1, const std::string& versionLine);
 // A wiped message goes one character each this many ms.
 constexpr int kWipeStepMs = 5;
 void WipeLine(int count);
@@ -16,6 +24,9 @@ void WipeLine(int count);
 constexpr int kHelpWindowWaitMs = 30000;
 void HelpWindow(const std::string& title, const std::string& line1, const std::string& line2,
                 const std::string& line3);
+// What every end leaves: the user's colours, the cursor visible, the last
+// screen on the terminal as it is.
+void LeaveScreen();
 // The window-mode rule: exploding unless "/W".
-void OpenWindowByMode(int left, int top, int right, int bottom, int fg, int bg, int style);
-void FilledBoxByMode(int left, int top, int right, int bottom, int fg, int bg, int style);
+void OpenWindowByMode(const Rect& area, const BoxLook& look);
+void FilledBoxByMode(const Rect& area, const BoxLook& look);

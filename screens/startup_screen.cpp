@@ -6,11 +6,12 @@
 
 #include "platform/display/console.h"
 #include "platform/display/cp437.h"
-#include "platform/platform.h"
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"
 #include "platform/display/video.h"
+#include "platform/platform.h"
 #include "run/run_state.h"
+#include "screens/colours.h"
 #include "screens/presentation.h"
 
 namespace {
@@ -60,20 +61,27 @@ std::string GroupThousands(const std::string& digits) {
   return result;
 }
 
+namespace {
+
+constexpr Rect kTitleArea{1, 1, kColumns, 7};
+
+}  // namespace
+
 void StartupScreen() {
   RestoreAttribute();
   ClearScreen();
   HideCursor();
-  FilledBox(1, 1, 80, 7, 15, 1, 2);
-  WriteCentred(3, 11, 1, "TarnWick v3.14 - Daily Task Execution Control");
-  WriteCentred(4, 11, 1, "Copyright (c) 1990 TarnWick Software.  All rights reserved.");
-  WriteCentred(5, 11, 1, "Compilation Date:  02-11-90");
-  HorizontalLine(1, 80, 8, 6, 0, 177);
+  FilledBox(kTitleArea, kTitleBox);
+  WriteCentred(3, kTitleTextColour, kTitleBox.bg,
+               std::string("TarnWick ") + kVersionText + " - Daily Task Execution Control");
+  WriteCentred(4, kTitleTextColour, kTitleBox.bg, "Copyright (c) 1990 TarnWick Software.  All rights reserved.");
+  WriteCentred(5, kTitleTextColour, kTitleBox.bg, "Compilation Date:  02-11-90");
+  HorizontalLine(1, kColumns, 8, kStripColour, kStripBackground, 177);
 
   std::string adapter = AdapterName(DetectAdapter());
   MoveCursor(12, 1);
-  SetBackground(10);
-  SetTextColour(15);
+  SetBackground(kSystemLineBackground);
+  SetTextColour(kSystemLineColour);
   std::string line = " Running under " + Cp437FromOutside(State.DosName) + " " +
                      std::to_string(State.DosMajor) + "." + std::to_string(State.DosMinor) +
                      " on " + adapter + " Monitor in Video Mode " +
@@ -104,7 +112,7 @@ void DiskLineOrStamp(bool noDiskLine) {
       line = DiskLine(LastName(mount), freeText, totalText);
       if (line.size() > kDiskLineMax) line.resize(kDiskLineMax);
     }
-    WriteCentred(7, 15, 1, line);
+    WriteCentred(kTitleArea.bottom, kTitleBox.fg, kTitleBox.bg, line);
     MoveCursor(1, 9);
   }
   ShowCursor();

@@ -2,8 +2,8 @@
 #pragma once
 #include <string>
 
-void StartupScreen();     // phase 2
-// Phase 4: with noDiskLine ("/D" given) only the clock stamp, in the title
+void StartupScreen();     // the title box and the system line
+// With noDiskLine ("/D" given) only the clock stamp, in the title
 // box's bottom border; otherwise the disk line there and the stamp below it.
 void DiskLineOrStamp(bool noDiskLine);
 std::string GroupThousands(const std::string& digits);

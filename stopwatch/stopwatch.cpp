@@ -16,18 +16,9 @@ int g_written = 0;
 // Days of a common year before the first of each month.
 constexpr uint16_t kMonthStart[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
-ClockDate ClockDateFrom(const DosDate& d) { return ClockDate{d.Year, d.Month, d.Day, d.DayOfWeek}; }
-ClockTime ClockTimeFrom(const DosTime& t) { return ClockTime{t.Hour, t.Minute, t.Second, t.Hundredths}; }
-
 // The date and the time of one moment: read apart, a start just before
 // midnight could take the old date and the new day's time.
-void ReadNow(ClockDate* date, ClockTime* time) {
-  DosDate d;
-  DosTime t;
-  P().Now(&d, &t);
-  *date = ClockDateFrom(d);
-  *time = ClockTimeFrom(t);
-}
+void ReadNow(DosDate* date, DosTime* time) { P().Now(date, time); }
 
 // Borrowing from the stop time and date, as a cascade upwards: a field at 0
 // becomes its top value and borrows from the next larger unit.
@@ -41,9 +32,9 @@ void Borrow(uint16_t& field, uint16_t top, Next next) {
   }
 }
 
-void BorrowHour(ClockTime& t, ClockDate& d) { Borrow(t.Hour, 23, [&] { PrevDay(d); }); }
-void BorrowMinute(ClockTime& t, ClockDate& d) { Borrow(t.Minute, 59, [&] { BorrowHour(t, d); }); }
-void BorrowSecond(ClockTime& t, ClockDate& d) { Borrow(t.Second, 59, [&] { BorrowMinute(t, d); }); }
+void BorrowHour(DosTime& t, DosDate& d) { Borrow(t.Hour, 23, [&] { PrevDay(d); }); }
+void BorrowMinute(DosTime& t, DosDate& d) { Borrow(t.Minute, 59, [&] { BorrowHour(t, d); }); }
+void BorrowSecond(DosTime& t, DosDate& d) { Borrow(t.Second, 59, [&] { BorrowMinute(t, d); }); }
 
 }  // namespace
 
@@ -74,8 +65,8 @@ std::string StopClock(uint8_t n) {
 
 Duration ElapsedSoFar(uint8_t n) {
   const ClockRecord& c = g_clocks[n];
-  ClockDate nowDate;
-  ClockTime nowTime;
+  DosDate nowDate;
+  DosTime nowTime;
   ReadNow(&nowDate, &nowTime);
   return ElapsedBetween(c.StartDate, c.StartTime, nowDate, nowTime);
 }
@@ -84,22 +75,22 @@ const ClockRecord& ClockAt(uint8_t n) { return g_clocks[n]; }
 
 bool IsLeapYear(uint16_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
-uint32_t DateKey(const ClockDate& d) {
+uint32_t DateKey(const DosDate& d) {
   uint32_t key = uint32_t{d.Year} * 1000;
   if (d.Month >= 1 && d.Month <= 12) key += kMonthStart[d.Month - 1];
   if (IsLeapYear(d.Year) && d.Month > 2) key += 1;
   return key + d.Day;
 }
 
-uint32_t TimeKey(const ClockTime& t) {
+uint32_t TimeKey(const DosTime& t) {
   return uint32_t{t.Hour} * 1000000 + uint32_t{t.Minute} * 10000 + uint32_t{t.Second} * 100 + t.Hundredths;
 }
 
-bool SameDate(const ClockDate& a, const ClockDate& b) {
+bool SameDate(const DosDate& a, const DosDate& b) {
   return a.Year == b.Year && a.Month == b.Month && a.Day == b.Day;
 }
 
-void NextDay(ClockDate& d) {
+void NextDay(DosDate& d) {
   d.Day++;
   switch (d.Month) {
     case 1: case 3: case 5: case 7: case 8: case 10: case 12:
@@ -133,7 +124,7 @@ void NextDay(ClockDate& d) {
   d.DayOfWeek = static_cast<uint16_t>((d.DayOfWeek + 1) % 7);
 }
 
-void PrevDay(ClockDate& d) {
+void PrevDay(DosDate& d) {
   if (d.Day != 1) {
     d.Day--;
   } else if (d.Month == 1) {
@@ -172,7 +163,7 @@ uint16_t FieldDifference(uint16_t& stop, uint16_t start, int unit, Borrow borrow
 
 }  // namespace
 
-Duration ElapsedBetween(ClockDate startDate, ClockTime startTime, ClockDate stopDate, ClockTime stopTime) {
+Duration ElapsedBetween(DosDate startDate, DosTime startTime, DosDate stopDate, DosTime stopTime) {
   Duration r;
   // A stop that reads an earlier moment than the start means the date did
   // not advance at midnight: the stop belongs to the next day.

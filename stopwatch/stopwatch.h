@@ -4,19 +4,15 @@
 #include <cstdint>
 #include <string>
 
-struct ClockDate {
-  uint16_t Year = 0, Month = 0, Day = 0, DayOfWeek = 0;
-};
-struct ClockTime {
-  uint16_t Hour = 0, Minute = 0, Second = 0, Hundredths = 0;
-};
+#include "platform/platform.h"
+
 struct Duration {
   uint32_t Hours = 0;
   uint16_t Minutes = 0, Seconds = 0, Hundredths = 0;
 };
 struct ClockRecord {
-  ClockDate StartDate;
-  ClockTime StartTime;
+  DosDate StartDate;
+  DosTime StartTime;
   Duration Total;
   bool Running = false;
 };
@@ -30,12 +26,12 @@ Duration ElapsedSoFar(uint8_t n);
 const ClockRecord& ClockAt(uint8_t n);
 
 bool IsLeapYear(uint16_t year);
-uint32_t DateKey(const ClockDate& d);
-uint32_t TimeKey(const ClockTime& t);
-bool SameDate(const ClockDate& a, const ClockDate& b);
-void NextDay(ClockDate& d);
-void PrevDay(ClockDate& d);
-Duration ElapsedBetween(ClockDate startDate, ClockTime startTime, ClockDate stopDate, ClockTime stopTime);
+uint32_t DateKey(const DosDate& d);
+uint32_t TimeKey(const DosTime& t);
+bool SameDate(const DosDate& a, const DosDate& b);
+void NextDay(DosDate& d);
+void PrevDay(DosDate& d);
+Duration ElapsedBetween(DosDate startDate, DosTime startTime, DosDate stopDate, DosTime stopTime);
 Duration AddDurations(const Duration& a, const Duration& b);
 std::string FormatDuration(const Duration& r);
 // A span of nanoseconds in whole hundredths (a negative one is 0).

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/display/console.h"
-#include "platform/host/dos.h"
+#include "platform/host/dos_filetime.h"
 #include "platform/terminal/keys.h"
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/dos.h"
+#include "platform/host/dos_env.h"
 #include "tests/support/e2e_run.h"
 
 namespace {

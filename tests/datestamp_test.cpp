@@ -6,9 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/display/console.h"
-#include "platform/host/dos.h"
+#include "platform/host/dos_filetime.h"
 #include "platform/display/screen.h"
 #include "run/config_file.h"
+#include "run/date_lines.h"
 #include "run/datestamp.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/dos.h"
+#include "platform/host/dos_clock.h"
 #include "tests/support/civil_time.h"
 
 namespace {

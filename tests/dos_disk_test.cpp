@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/dos.h"
+#include "platform/host/dos_disk.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_files.h"
 

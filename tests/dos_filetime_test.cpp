@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/dos.h"
+#include "platform/host/dos_filetime.h"
 #include "tests/support/child_process.h"
 #include "tests/support/civil_time.h"
 #include "tests/support/temp_files.h"

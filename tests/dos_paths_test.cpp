@@ -1,4 +1,4 @@
-// Search along a directory list, expansion and splitting of file specs,
+// Search candidates, expansion and splitting of file specs,
 // the environment and the working directory.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/dos.h"
+#include "platform/host/dos_disk.h"
+#include "platform/host/dos_env.h"
+#include "platform/host/dos_paths.h"
 #include "tests/support/temp_files.h"
 
 namespace {
@@ -57,80 +59,6 @@ class SearchTree : public testing::Test {
   std::string root_, oldCwd_;
   std::vector<std::string> made_;
 };
-
-TEST_F(SearchTree, TheCurrentDirectoryComesBeforeTheList) {
-  File("cwd/both.cfg");
-  File("d1/both.cfg");
-  EXPECT_EQ(SearchFile("both.cfg", At("d1")), "both.cfg");
-}
-
-TEST_F(SearchTree, FindsTheFirstEntryOfTheListInOrder) {
-  File("d2/two.cfg");
-  File("d3/two.cfg");
-  File("d1/one.cfg");
-  struct Case {
-    std::string name, list, found;
-  } cases[] = {
-      {"two.cfg", At("d1") + ":" + At("d2") + ":" + At("d3"), At("d2/two.cfg")},
-      {"two.cfg", At("d3") + ":" + At("d2"), At("d3/two.cfg")},
-      {"two.cfg", At("d1"), ""},
-      {"one.cfg", At("d2") + ":" + At("d1"), At("d1/one.cfg")},
-      // A trailing "/" gets no second one.
-      {"one.cfg", At("d1") + "/", At("d1/one.cfg")},
-      // Empty entries, first, in between and last, are passed over to the
-      // entries after them.
-      {"one.cfg", ":" + At("d1"), At("d1/one.cfg")},
-      {"one.cfg", At("d2") + "::" + At("d1"), At("d1/one.cfg")},
-      {"two.cfg", At("d3") + ":", At("d3/two.cfg")},
-      {"none.cfg", At("d1") + ":" + At("d2") + ":" + At("d3"), ""},
-      {"none.cfg", "", ""},
-      {"", At("d1"), ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name + " along " + c.list);
-    EXPECT_EQ(SearchFile(c.name, c.list), c.found);
-  }
-}
-
-TEST_F(SearchTree, AnEmptyEntryIsTheCurrentDirectory) {
-  File("cwd/here.cfg");
-  EXPECT_EQ(SearchCandidate("", "here.cfg"), "here.cfg");
-  // A relative entry is taken from the current directory too.
-  File("cwd/sub.cfg");
-  Dir("cwd/sub");
-  File("cwd/sub/deep.cfg");
-  EXPECT_EQ(SearchFile("deep.cfg", ":sub"), "sub/deep.cfg");
-}
-
-TEST_F(SearchTree, ADirectoryOfTheSameNameIsPassedOver) {
-  Dir("cwd/tool");
-  Dir("d1/tool");
-  File("d2/tool");
-  EXPECT_EQ(SearchFile("tool", At("d1") + ":" + At("d2")), At("d2/tool"));
-  EXPECT_EQ(SearchFile("tool", At("d1")), "");
-}
-
-TEST_F(SearchTree, SymbolicLinksCountByWhatTheyReach) {
-  File("d2/real.cfg");
-  Link(At("d2/real.cfg"), "d1/linked.cfg");
-  Link(At("d2/gone.cfg"), "d1/dangling.cfg");
-  Link(At("d3"), "d1/dirlink");
-  EXPECT_EQ(SearchFile("linked.cfg", At("d1")), At("d1/linked.cfg"));
-  EXPECT_EQ(SearchFile("dangling.cfg", At("d1")), "");
-  EXPECT_EQ(SearchFile("dirlink", At("d1")), "");
-}
-
-TEST_F(SearchTree, AnAbsoluteNameIsTriedOnlyAsItStands) {
-  File("d2/x.cfg");
-  std::string abs = At("d2/x.cfg");
-  EXPECT_EQ(SearchFile(abs, At("d1")), abs);
-  // d1 + "/" + an absolute name would reach a file of another name.
-  std::string absent = "/" + root_.substr(root_.rfind('/') + 1) + ".cfg";
-  ASSERT_FALSE(IsFoundFile(absent));
-  File("d1" + absent);
-  EXPECT_EQ(SearchFile(absent, At("d1")), "");
-  EXPECT_EQ(SearchFile(absent, At("d1") + "/"), "");
-}
 
 TEST(SearchCandidate, JoinsEntryAndName) {
   struct Case {

@@ -427,7 +427,7 @@ TEST(Menu, TopicsPerRowShareARow) {
 
 TEST(Menu, WithTheWindowStackFullNoOtherWindowIsClosed) {
   ScriptedRun run;
-  for (int i = 0; i < 10; ++i) OpenWindow(1, 1 + i, 10, 1 + i, 15, 2, 0);
+  for (int i = 0; i < 10; ++i) OpenWindow({1, 1 + i, 10, 1 + i}, {15, 2, 0});
   ASSERT_EQ(OpenWindowCount(), 10);
   run.platform.AddKey('2');
   MenuResult r = Show(AskSettings(), 1);

@@ -142,7 +142,7 @@ TEST(WipeLine, NeverPastColumnOneAndOnlyTheCount) {
 }
 
 void DrawSomethingUnder() {
-  FilledBox(1, 12, 80, 15, 15, 3, 2);
+  FilledBox({1, 12, 80, 15}, {15, 3, 2});
   WriteAt(3, 18, 7, 1, "menu text that lies under the help window");
   MoveCursor(7, 16);
   HideCursor();
@@ -212,16 +212,16 @@ TEST(WindowMode, ExplodingUnlessW) {
   {
     ScriptedRun run;
     State.ExplodingWindows = true;
-    OpenWindowByMode(1, 12, 80, 15, 15, 3, 2);
+    OpenWindowByMode({1, 12, 80, 15}, {15, 3, 2});
     EXPECT_GT(run.platform.framePauses, 0);
-    FilledBoxByMode(10, 5, 70, 20, 15, 4, 1);
+    FilledBoxByMode({10, 5, 70, 20}, {15, 4, 1});
     EXPECT_GT(run.platform.framePauses, 1);
   }
   {
     ScriptedRun run;
     State.ExplodingWindows = false;
-    OpenWindowByMode(1, 12, 80, 15, 15, 3, 2);
-    FilledBoxByMode(10, 5, 70, 20, 15, 4, 1);
+    OpenWindowByMode({1, 12, 80, 15}, {15, 3, 2});
+    FilledBoxByMode({10, 5, 70, 20}, {15, 4, 1});
     EXPECT_EQ(run.platform.framePauses, 0);
   }
 }
@@ -231,15 +231,15 @@ TEST(WindowMode, TheFinalBoxIsTheSameEitherWay) {
   {
     ScriptedRun run;
     State.ExplodingWindows = true;
-    OpenWindowByMode(20, 15, 60, 24, 14, 5, 4);
-    FilledBoxByMode(5, 2, 30, 9, 15, 4, 7);
+    OpenWindowByMode({20, 15, 60, 24}, {14, 5, 4});
+    FilledBoxByMode({5, 2, 30, 9}, {15, 4, 7});
     exploded = TheScreen();
   }
   {
     ScriptedRun run;
     State.ExplodingWindows = false;
-    OpenWindowByMode(20, 15, 60, 24, 14, 5, 4);
-    FilledBoxByMode(5, 2, 30, 9, 15, 4, 7);
+    OpenWindowByMode({20, 15, 60, 24}, {14, 5, 4});
+    FilledBoxByMode({5, 2, 30, 9}, {15, 4, 7});
     popped = TheScreen();
   }
   EXPECT_EQ(exploded.cells, popped.cells);

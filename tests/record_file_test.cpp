@@ -335,7 +335,8 @@ TEST(RecordFile, TheTimeIsLocalWithItsOffset) {
   for (Zone z : {Zone{"UTC0", "+00:00"}, Zone{"XYZ-01:30", "+01:30"}, Zone{"ABC+05", "-05:00"}}) {
     setenv("TZ", z.tz, 1);
     tzset();
-    std::string now = LocalTimeIso8601();
+    std::string now;
+    AppendLocalTimeIso8601(&now);
     EXPECT_TRUE(std::regex_match(now, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}")))
         << now;
     EXPECT_EQ(now.substr(now.size() - 6), z.offset) << z.tz;

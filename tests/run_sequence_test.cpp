@@ -9,6 +9,8 @@
 #include "platform/host/lock.h"
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"
+#include "run/error_exit.h"
+#include "run/run_message.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"
 #include "screens/startup_screen.h"

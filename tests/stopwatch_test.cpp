@@ -11,10 +11,10 @@ namespace {
 
 struct ElapsedCase {
   const char* what;
-  ClockDate startDate;
-  ClockTime startTime;
-  ClockDate stopDate;
-  ClockTime stopTime;
+  DosDate startDate;
+  DosTime startTime;
+  DosDate stopDate;
+  DosTime stopTime;
   const char* expected;
 };
 
@@ -67,7 +67,7 @@ TEST(Stopwatch, DateKeyOrdersDatesAcrossMonthsAndYears) {
 }
 
 TEST(Stopwatch, NextAndPrevDayWalkOverMonthAndYearEnds) {
-  ClockDate d{1992, 2, 28, 5};
+  DosDate d{1992, 2, 28, 5};
   NextDay(d);
   EXPECT_EQ(d.Month, 2);
   EXPECT_EQ(d.Day, 29);
@@ -81,11 +81,11 @@ TEST(Stopwatch, NextAndPrevDayWalkOverMonthAndYearEnds) {
   EXPECT_EQ(d.Day, 29);
   EXPECT_EQ(d.DayOfWeek, 6);
 
-  ClockDate common{1991, 3, 1, 0};
+  DosDate common{1991, 3, 1, 0};
   PrevDay(common);
   EXPECT_EQ(common.Day, 28);
 
-  ClockDate yearEnd{1990, 12, 31, 1};
+  DosDate yearEnd{1990, 12, 31, 1};
   NextDay(yearEnd);
   EXPECT_EQ(yearEnd.Year, 1991);
   EXPECT_EQ(yearEnd.Month, 1);

@@ -45,7 +45,7 @@ TEST_F(ToolkitTest, FilledBoxFrameStyles) {
     SCOPED_TRACE(c.style);
     FillPattern();
     std::vector<Cell> before = TheScreen().cells;
-    FilledBox(10, 5, 20, 9, 14, 1, c.style);
+    FilledBox({10, 5, 20, 9}, {14, 1, c.style});
     const Screen& s = TheScreen();
     for (int row = 1; row <= s.rows; ++row) {
       for (int col = 1; col <= kColumns; ++col) {
@@ -71,7 +71,7 @@ TEST_F(ToolkitTest, FilledBoxFrameStyles) {
 }
 
 TEST_F(ToolkitTest, BoxColoursTakenAsTheConsoleTakesThem) {
-  FilledBox(1, 1, 3, 3, 28, 9, 1);  // 28: light red blinking; background 9 is blue
+  FilledBox({1, 1, 3, 3}, {28, 9, 1});  // 28: light red blinking; background 9 is blue
   EXPECT_EQ(TheScreen().At(2, 2).attr, A(12, 1, true));
   WriteAt(5, 5, 7, 0, "x");
   EXPECT_EQ(TheScreen().At(5, 5).attr, A(7, 0, false));
@@ -88,7 +88,7 @@ TEST_F(ToolkitTest, ShadowOfWindowStyles5To9) {
     SCOPED_TRACE(f.style);
     FillPattern();
     std::vector<Cell> before = TheScreen().cells;
-    OpenWindow(left, top, right, bottom, 15, 1, f.style);
+    OpenWindow({left, top, right, bottom}, {15, 1, f.style});
     const Screen& s = TheScreen();
     // The frame is the style minus 5.
     EXPECT_EQ(s.At(left, top).ch, f.tl);
@@ -126,11 +126,11 @@ TEST_F(ToolkitTest, WindowAtColumnOneHasNoShadow) {
     std::vector<Cell> before = TheScreen().cells;
     std::vector<Cell> plain;
     {
-      FilledBox(1, 3, 20, 8, 15, 4, style - 5);
+      FilledBox({1, 3, 20, 8}, {15, 4, style - 5});
       plain = TheScreen().cells;
       TheScreen().cells = before;
     }
-    OpenWindow(1, 3, 20, 8, 15, 4, style);
+    OpenWindow({1, 3, 20, 8}, {15, 4, style});
     EXPECT_EQ(TheScreen().cells, plain);
     CloseWindow();
     EXPECT_EQ(TheScreen().cells, before);
@@ -144,13 +144,13 @@ TEST_F(ToolkitTest, OpenThenCloseLeavesEverythingAsItWas) {
   Screen& s = TheScreen();
   std::vector<Cell> before = s.cells;
 
-  OpenWindow(5, 4, 40, 14, 14, 1, 7);
+  OpenWindow({5, 4, 40, 14}, {14, 1, 7});
   ShowCursor();
   MoveCursor(8, 6);
   WriteText("inside");
   std::vector<Cell> withFirst = s.cells;
 
-  OpenExplodingWindow(20, 10, 60, 20, 15, 4, 2);
+  OpenExplodingWindow({20, 10, 60, 20}, {15, 4, 2});
   MoveCursor(22, 12);
   HideCursor();
   WriteText("second");
@@ -180,7 +180,7 @@ TEST_F(ToolkitTest, OpenThenCloseLeavesEverythingAsItWas) {
 TEST_F(ToolkitTest, WindowReachingTheBottomRowClipsItsShadow) {
   FillPattern();
   std::vector<Cell> before = TheScreen().cells;
-  OpenWindow(10, 20, 30, 25, 15, 1, 7);
+  OpenWindow({10, 20, 30, 25}, {15, 1, 7});
   EXPECT_EQ(TheScreen().At(9, 25), (Cell{219, A(8, 0)}));
   CloseWindow();
   EXPECT_EQ(TheScreen().cells, before);
@@ -201,13 +201,13 @@ class FramePlatform : public ScriptedPlatform {
 TEST_F(ToolkitTest, ExplodingBoxGrowsFromTheCentreAndEndsAsTheBox) {
   FillPattern();
   std::vector<Cell> before = TheScreen().cells;
-  FilledBox(10, 4, 70, 20, 14, 4, 2);
+  FilledBox({10, 4, 70, 20}, {14, 4, 2});
   std::vector<Cell> plain = TheScreen().cells;
   TheScreen().cells = before;
 
   FramePlatform frames;
   SetPlatform(&frames);
-  ExplodingFilledBox(10, 4, 70, 20, 14, 4, 2);
+  ExplodingFilledBox({10, 4, 70, 20}, {14, 4, 2});
   SetPlatform(&run.platform);
 
   EXPECT_EQ(TheScreen().cells, plain);
@@ -252,12 +252,12 @@ TEST_F(ToolkitTest, ExplodingBoxGrowsFromTheCentreAndEndsAsTheBox) {
 TEST_F(ToolkitTest, ExplodingWindowEndsAsThePopUpWindow) {
   FillPattern();
   std::vector<Cell> before = TheScreen().cells;
-  OpenWindow(12, 6, 68, 18, 15, 1, 7);
+  OpenWindow({12, 6, 68, 18}, {15, 1, 7});
   std::vector<Cell> popUp = TheScreen().cells;
   CloseWindow();
   ASSERT_EQ(TheScreen().cells, before);
 
-  OpenExplodingWindow(12, 6, 68, 18, 15, 1, 7);
+  OpenExplodingWindow({12, 6, 68, 18}, {15, 1, 7});
   EXPECT_EQ(TheScreen().cells, popUp);
   EXPECT_GT(run.platform.framePauses, 0);
   CloseWindow();
@@ -356,13 +356,13 @@ TEST_F(ToolkitTest, ToolkitWritesMoveNeitherCursorNorConsoleColours) {
   MoveCursor(17, 9);
   Screen& s = TheScreen();
   Attr console = s.console;
-  FilledBox(2, 2, 30, 10, 14, 1, 2);
-  ExplodingFilledBox(2, 2, 30, 10, 14, 1, 2);
+  FilledBox({2, 2, 30, 10}, {14, 1, 2});
+  ExplodingFilledBox({2, 2, 30, 10}, {14, 1, 2});
   WriteAt(1, 1, 15, 4, "text");
   WriteCentred(5, 15, 4, "centred");
   WriteBetween(2, 30, 6, 15, 4, "between");
   HorizontalLine(1, 80, 24, 7, 0, 177);
-  OpenWindow(40, 5, 60, 10, 15, 1, 7);
+  OpenWindow({40, 5, 60, 10}, {15, 1, 7});
   CloseWindow();
   EXPECT_EQ(s.console, console);
   EXPECT_EQ(s.cursorCol, 17);

@@ -113,11 +113,11 @@ bool DrawMenu(const MenuRecord& m, const Layout& l, const Colours& c, bool remov
   bool opened = false;
   if (remove) {
     int before = OpenWindowCount();
-    OpenWindow(l.left, l.top, l.right, l.bottom, c.topicFg, c.topicBg, m.boxStyle);
+    OpenWindow({l.left, l.top, l.right, l.bottom}, {c.topicFg, c.topicBg, m.boxStyle});
     opened = OpenWindowCount() > before;
   } else {
     bool shadow = m.boxStyle >= 5 && m.boxStyle <= 9 && l.left > 1;
-    FilledBox(l.left, l.top, l.right, l.bottom, c.topicFg, c.topicBg, l.frame);
+    FilledBox({l.left, l.top, l.right, l.bottom}, {c.topicFg, c.topicBg, l.frame});
     if (shadow) DrawShadow(l.left, l.top, l.right, l.bottom);
   }
   // A drawn frame keeps its sides; a blank one gets the lines edge to edge.

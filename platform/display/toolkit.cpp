@@ -65,19 +65,22 @@ void SaveArea(int left, int top, int right, int bottom) {
   g_windows.push_back(std::move(w));
 }
 
-void OpenAny(int left, int top, int right, int bottom, int fg, int bg, int style, bool exploding) {
-  bool shadow = style >= 5 && style <= 9 && left > 1;
-  int frame = (style >= 5 && style <= 9) ? style - 5 : style;
+void OpenAny(const Rect& area, const BoxLook& look, bool exploding) {
+  const auto [left, top, right, bottom] = area;
+  const int style = look.frame;
+  bool shadow = style >= kShadowed && style <= kShadowed + 4 && left > 1;
+  int frame = (style >= kShadowed && style <= kShadowed + 4) ? style - kShadowed : style;
   if (static_cast<int>(g_windows.size()) < kMaxWindows) {
     if (shadow)
       SaveArea(left - 1, top, right, bottom + 1);
     else
       SaveArea(left, top, right, bottom);
   }
+  const BoxLook box{look.fg, look.bg, frame};
   if (exploding)
-    ExplodingFilledBox(left, top, right, bottom, fg, bg, frame);
+    ExplodingFilledBox(area, box);
   else
-    FilledBox(left, top, right, bottom, fg, bg, frame);
+    FilledBox(area, box);
   if (shadow) {
     Attr dark = MakeAttr(8, 0);
     for (int row = top + 1; row <= bottom + 1; ++row) Put(left - 1, row, 219, dark);
@@ -87,9 +90,10 @@ void OpenAny(int left, int top, int right, int bottom, int fg, int bg, int style
 
 }  // namespace
 
-void FilledBox(int left, int top, int right, int bottom, int fg, int bg, int style) {
-  FrameChars f = FrameFor(style);
-  Attr a = MakeAttr(fg, bg);
+void FilledBox(const Rect& area, const BoxLook& look) {
+  const auto [left, top, right, bottom] = area;
+  FrameChars f = FrameFor(look.frame);
+  Attr a = MakeAttr(look.fg, look.bg);
   for (int row = top; row <= bottom; ++row) {
     for (int col = left; col <= right; ++col) {
       unsigned char ch = ' ';
@@ -106,7 +110,8 @@ void FilledBox(int left, int top, int right, int bottom, int fg, int bg, int sty
   }
 }
 
-void ExplodingFilledBox(int left, int top, int right, int bottom, int fg, int bg, int style) {
+void ExplodingFilledBox(const Rect& area, const BoxLook& look) {
+  const auto [left, top, right, bottom] = area;
   // Grow from the centre in a few frames; each frame reaches the terminal on
   // its own so the growth is seen, and the last is the box itself.
   constexpr int kFrames = 6;
@@ -115,21 +120,17 @@ void ExplodingFilledBox(int left, int top, int right, int bottom, int fg, int bg
     int l = cc - (cc - left) * i / kFrames, r = cc + (right - cc) * i / kFrames;
     int t = cr - (cr - top) * i / kFrames, b = cr + (bottom - cr) * i / kFrames;
     if (r - l < 1 || b - t < 1) continue;
-    FilledBox(l, t, r, b, fg, bg, style);
+    FilledBox({l, t, r, b}, look);
     Flush();
     P().FramePause();
   }
-  FilledBox(left, top, right, bottom, fg, bg, style);
+  FilledBox(area, look);
   Flush();
 }
 
-void OpenWindow(int left, int top, int right, int bottom, int fg, int bg, int style) {
-  OpenAny(left, top, right, bottom, fg, bg, style, false);
-}
+void OpenWindow(const Rect& area, const BoxLook& look) { OpenAny(area, look, false); }
 
-void OpenExplodingWindow(int left, int top, int right, int bottom, int fg, int bg, int style) {
-  OpenAny(left, top, right, bottom, fg, bg, style, true);
-}
+void OpenExplodingWindow(const Rect& area, const BoxLook& look) { OpenAny(area, look, true); }
 
 void CloseWindow() {
   if (g_windows.empty()) return;

@@ -4,10 +4,25 @@
 #include <string>
 #include <string_view>
 
-void FilledBox(int left, int top, int right, int bottom, int fg, int bg, int style);
-void ExplodingFilledBox(int left, int top, int right, int bottom, int fg, int bg, int style);
-void OpenWindow(int left, int top, int right, int bottom, int fg, int bg, int style);
-void OpenExplodingWindow(int left, int top, int right, int bottom, int fg, int bg, int style);
+// A screen area by its outer columns and rows, all four inside it.
+struct Rect {
+  int left, top, right, bottom;
+};
+// The frame styles: blanks, single, double, double sides with single top
+// and bottom, single sides with double top and bottom; any other value up
+// to 255 is the character the whole frame is drawn with. For windows,
+// kShadowed + a style is that style with a shadow.
+constexpr int kBlankFrame = 0, kSingleFrame = 1, kDoubleFrame = 2, kDoubleSidesFrame = 3, kSingleSidesFrame = 4;
+constexpr int kShadowed = 5;
+// How a box looks: its text colour, its background and its frame style.
+struct BoxLook {
+  int fg, bg, frame;
+};
+
+void FilledBox(const Rect& area, const BoxLook& look);
+void ExplodingFilledBox(const Rect& area, const BoxLook& look);
+void OpenWindow(const Rect& area, const BoxLook& look);
+void OpenExplodingWindow(const Rect& area, const BoxLook& look);
 void CloseWindow();
 int OpenWindowCount();
 void HorizontalLine(int fromCol, int toCol, int row, int fg, int bg, unsigned char ch);

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/host/dos.h"
+#include "platform/host/dos_clock.h"
 
 namespace {
 

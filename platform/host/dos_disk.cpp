@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/dos.h"
+#include "platform/host/dos_disk.h"
 #include "platform/host/small_file.h"
 
 namespace {

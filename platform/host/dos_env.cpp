@@ -3,7 +3,8 @@
 
 #include <cstdlib>
 
-#include "platform/host/dos.h"
+#include "platform/host/dos_env.h"
+#include "platform/host/dos_paths.h"
 
 std::string EnvValue(const std::string& name) {
   const char* value = std::getenv(name.c_str());

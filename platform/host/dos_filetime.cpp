@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/host/dos.h"
+#include "platform/host/dos_filetime.h"
 
 namespace {
 

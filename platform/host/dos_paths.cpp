@@ -1,11 +1,11 @@
-// File search along a directory list, file-spec expansion and splitting.
+// Search candidates, file-spec expansion and splitting.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <vector>
 
-#include "platform/host/dos.h"
+#include "platform/host/dos_paths.h"
 
 bool IsFoundFile(const std::string& path) {
   if (path.empty()) return false;
@@ -17,24 +17,6 @@ std::string SearchCandidate(const std::string& entry, const std::string& name) {
   if (entry.empty()) return name;
   if (entry.back() == '/') return entry + name;
   return entry + "/" + name;
-}
-
-std::string SearchFile(const std::string& name, const std::string& dirList) {
-  if (name.empty()) return "";
-  if (IsFoundFile(name)) return name;
-  // An absolute name names one file only; putting a directory in front of it
-  // would find another one.
-  if (name[0] == '/') return "";
-  size_t start = 0;
-  while (true) {
-    size_t end = dirList.find(':', start);
-    std::string entry = dirList.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    std::string candidate = SearchCandidate(entry, name);
-    if (IsFoundFile(candidate)) return candidate;
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return "";
 }
 
 // Resolved by the text alone: symbolic links are not followed, and ".." at

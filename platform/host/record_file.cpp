@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/host/dos.h"
+#include "platform/host/dos_clock.h"
 #include "platform/host/own_folder.h"
 #include "platform/host/user_db.h"
 
@@ -305,12 +305,6 @@ void AppendRecord(RecordFile* record, const std::string& line) {
 }
 
 void CloseRecord(RecordFile* record) { Stop(record); }
-
-std::string LocalTimeIso8601() {
-  std::string text;
-  AppendLocalTimeIso8601(&text);
-  return text;
-}
 
 void AppendLocalTimeIso8601(std::string* out) {
   timespec now{};

@@ -57,7 +57,6 @@ bool OpenRecord(const RecordPlace& place, RecordFile* record);
 void AppendRecord(RecordFile* record, const std::string& line);
 void CloseRecord(RecordFile* record);
 
-// The local date and time in ISO 8601 with the UTC offset,
+// Appends the local date and time in ISO 8601 with the UTC offset,
 // "2026-12-24T08:15:02+01:00".
-std::string LocalTimeIso8601();
 void AppendLocalTimeIso8601(std::string* out);

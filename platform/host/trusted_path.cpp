@@ -17,7 +17,7 @@
 #include <deque>
 
 #include "platform/host/access_list.h"
-#include "platform/host/dos.h"
+#include "platform/host/dos_paths.h"
 #include "platform/host/user_db.h"
 
 namespace {

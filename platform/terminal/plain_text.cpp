@@ -1,4 +1,6 @@
 // The plain-text form of the screen, for output that is not a terminal.
+#include "platform/terminal/renderer.h"
+
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -6,7 +8,6 @@
 #include <type_traits>
 
 #include "platform/terminal/glyph_bytes.h"
-#include "platform/terminal/renderer.h"
 
 namespace {
 
@@ -74,7 +75,6 @@ std::string TextOf(const Screen& screen, size_t room) {
 
 }  // namespace
 
-std::string ScreenAsText(const Screen& screen) { return TextOf(screen, 0); }
 
 std::string PlainTextWriter::TakeForeign(Screen& screen) {
   std::string out;

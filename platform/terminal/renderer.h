@@ -1,7 +1,7 @@
 // platform/terminal/: the terminal's bytes: termios and signals (terminal.h, with tty_modes.h
 // and signal_state.h behind it), keys and their decoder (keyboard.h, keys.h), the renderer
 // (here, with the plain-text writer and the glyph table of glyph_bytes.h), every escape
-// string (escapes.h).
+// string (escapes.h), the one write loop (write_fully.h).
 // May include: the seam, and of display/ the screen model and code page 437 it draws and reads.
 //
 // The renderer: what the screen model holds, as ECMA-48 bytes for the
@@ -111,7 +111,3 @@ class PlainTextWriter {
   std::vector<Cell> lastCells_;  // the cells the last text was made from
   bool haveLastCells_ = false;
 };
-
-// The screen's rows as text: trailing blanks trimmed, trailing empty rows
-// dropped, each row ended by "\n".
-std::string ScreenAsText(const Screen& screen);

@@ -94,7 +94,6 @@ volatile sig_atomic_t g_repaint = 0;  // a resize came: the screen to be drawn w
 volatile sig_atomic_t g_inTask = 0;
 volatile sig_atomic_t g_child = 0;
 volatile sig_atomic_t g_ending = 0;
-bool g_redraw = false;
 void (*g_redrawHook)() = nullptr;
 void (*g_resizeHook)() = nullptr;
 void (*g_exitHook)(int sig) = nullptr;
@@ -313,18 +312,8 @@ void TerminalCheckSignals() {
   if (g_continued && !g_inTask) {
     g_continued = 0;
     ModesRaw();
-    g_redraw = true;
-    if (g_redrawHook != nullptr) {
-      g_redraw = false;
-      g_redrawHook();
-    }
+    if (g_redrawHook != nullptr) g_redrawHook();
   }
-}
-
-bool TerminalTakeRedraw() {
-  bool r = g_redraw;
-  g_redraw = false;
-  return r;
 }
 
 bool TerminalTakeResize() {

@@ -2,7 +2,6 @@
 // live in tty_modes, the signals in signal_state.
 #include "platform/terminal/terminal.h"
 
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 
 #include "platform/terminal/signal_state.h"
 #include "platform/terminal/tty_modes.h"
+#include "platform/terminal/write_fully.h"
 
 namespace {
 
@@ -45,27 +45,8 @@ void TerminalGiveBack() {
 void TerminalSetEndMove(const std::string& bytes) { ModesSetEndMove(bytes.data(), bytes.size()); }
 
 void TerminalWrite(const std::string& bytes) {
-  const char* data = bytes.data();
-  size_t size = bytes.size();
-  while (size > 0 && !g_outGone) {
-    ssize_t n = write(g_outFd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) {
-        TerminalCheckSignals();
-        continue;
-      }
-      if (errno == EAGAIN) {
-        pollfd pfd{g_outFd, POLLOUT, 0};
-        poll(&pfd, 1, 100);
-        TerminalCheckSignals();
-        continue;
-      }
-      // A closed pipe, a terminal gone, a full disk: this output is lost,
-      // and the day's tasks do not depend on who reads the screen.
-      if (errno == EPIPE) g_outGone = true;
-      return;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
+  if (g_outGone) return;
+  // A closed pipe, a terminal gone, a full disk: this output is lost, and
+  // the day's tasks do not depend on who reads the screen.
+  if (WriteFully(g_outFd, bytes.data(), bytes.size(), TerminalCheckSignals) == EPIPE) g_outGone = true;
 }

@@ -34,8 +34,6 @@ void TerminalAfterTask();
 // True when the program was started with the signal ignored: it stays
 // ignored for the program and for its tasks.
 bool TerminalIgnoredAtStart(int sig);
-// A SIGCONT came: raw mode is back; the caller redraws from the model.
-bool TerminalTakeRedraw();
 // True once at the start and after each SIGWINCH: the size is to be read.
 bool TerminalTakeResize();
 // The main loop's check for a signal that must end the run (set by handlers).

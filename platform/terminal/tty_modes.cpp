@@ -10,6 +10,7 @@
 
 #include "platform/terminal/escapes.h"
 #include "platform/terminal/terminal.h"
+#include "platform/terminal/write_fully.h"
 
 namespace {
 
@@ -77,18 +78,6 @@ void WriteModeReset(const ModeReset& reset) {
 void WriteGiveBackString() { WriteModeReset(g_giveBack); }
 
 }  // namespace
-
-void WriteFully(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-}
 
 void ModesStart(int keyFd, int outFd) {
   g_keyFd = keyFd;

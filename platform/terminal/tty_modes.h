@@ -23,5 +23,3 @@ void ModesNoteContinued();
 // Where the cursor goes at the give-back; at most kEndMoveMax bytes.
 constexpr size_t kEndMoveMax = 24;
 void ModesSetEndMove(const char* bytes, size_t size);
-// Writes all of it, retrying after a signal; a failed write is dropped.
-void WriteFully(int fd, const char* data, size_t size);

@@ -11,6 +11,7 @@
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"
 #include "run/config_file.h"
+#include "run/description_window.h"
 #include "run/run_state.h"
 #include "run/task_runner.h"
 #include "tests/support/scripted_platform.h"

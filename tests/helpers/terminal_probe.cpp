@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   SetTextColour(14);
   SetBackground(1);
   ClearScreen();
-  FilledBox(10, 3, 50, 7, 15, 4, 2);
+  FilledBox({10, 3, 50, 7}, {15, 4, 2});
   WriteAt(14, 5, 28, 4, "probe screen");
   HideCursor();
   MoveCursor(1, 9);

@@ -12,7 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/dos.h"
+#include "platform/host/dos_filetime.h"
+#include "platform/host/dos_paths.h"
 #include "platform/host/lock.h"
 #include "platform/display/screen.h"
 #include "tests/support/golden.h"

@@ -5,6 +5,7 @@
 
 #include "platform/display/screen.h"
 #include "run/config_file.h"
+#include "run/description_window.h"
 #include "run/run_state.h"
 
 // The description window as the due path leaves it, for TARNWICK.CFG.

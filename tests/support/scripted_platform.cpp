@@ -2,7 +2,8 @@
 
 #include <unistd.h>
 
-#include "platform/host/dos.h"
+#include "platform/host/dos_filetime.h"
+#include "platform/host/dos_paths.h"
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"
 

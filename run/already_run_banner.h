@@ -1,0 +1,4 @@
+// The already-run banner: the day's tasks have been run.
+#pragma once
+
+void ShowAlreadyRunBanner();
