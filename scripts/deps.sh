@@ -15,6 +15,9 @@ if [ "${1:-}" = "--tests" ]; then
   command -v faketime >/dev/null 2>&1 || need="$need faketime"
   # The owner and group cases run the program as a test user through setpriv.
   [ -x /usr/bin/setpriv ] || need="$need util-linux"
+  # The stamp's read-back on a FUSE view of a file (bindfs over fuse3).
+  command -v bindfs >/dev/null 2>&1 || need="$need bindfs"
+  command -v fusermount3 >/dev/null 2>&1 || need="$need fuse3"
   command -v clang++ >/dev/null 2>&1 || need="$need clang"
   # libFuzzer's runtime comes apart from the compiler.
   if command -v clang++ >/dev/null 2>&1; then
