@@ -114,7 +114,7 @@ void ReRunNotice() {
   P().Wait(kReRunNoticeWaitMs);
 }
 
-void UpdateDatestamp(int doneColour) {
+void UpdateDatestamp(int doneColour, bool untilFirstTask) {
   LineBreak();
   WriteText("Updating Configuration File (" + Cp437FromOutside(ConfigFullPath()) + ") datestamp . . .");
   Flush();
@@ -125,13 +125,22 @@ void UpdateDatestamp(int doneColour) {
   std::string reason = kClockOutOfRange;
   // Today packs to 0 where the clock is outside the years a stamp can hold.
   uint32_t packed = PackFat(State.Today, now);
+  if (untilFirstTask) P().KeepStampUndo(State.ConfigFile);
   bool set = packed != 0 && P().SetFileStamp(State.ConfigFile, packed, &reason);
   if (set)
     RecordStampSet(packed);
   else
     RecordStampFailed(reason);
-  // Written or not, the run has decided about the stamp.
-  ReleaseRunLock();
+  // Written or not, the run has decided about the stamp. A day marked for
+  // tasks still to run is marked for good only once the first has started:
+  // until then the lock stays, so a start that waited never reads a mark
+  // that a signal then takes back.
+  if (set && untilFirstTask) {
+    State.StampWindowOpen = true;
+  } else {
+    P().DropStampUndo();
+    ReleaseRunLock();
+  }
   SetTextColour(doneColour);
   if (set) {
     WriteText(" Done!");
@@ -146,4 +155,18 @@ void UpdateDatestamp(int doneColour) {
   WriteText("  " + Cp437FromOutside(reason));
   LineBreak();
   SetTextColour(14);
+}
+
+void FirstTaskStarted() {
+  if (!State.StampWindowOpen) return;
+  State.StampWindowOpen = false;
+  P().DropStampUndo();
+  ReleaseRunLock();
+}
+
+void StampBackOnSignal() {
+  if (!State.StampWindowOpen) return;
+  State.StampWindowOpen = false;
+  if (P().UndoStamp()) RecordStampRestored();
+  ReleaseRunLock();
 }

@@ -12,6 +12,7 @@
 #include "platform/display/screen.h"
 #include "platform/host/child_process.h"
 #include "platform/terminal/terminal.h"
+#include "run/datestamp.h"
 #include "run/listing.h"
 #include "run/run_record.h"
 #include "run/run_sequence.h"
@@ -37,7 +38,11 @@ RealPlatform* g_real = nullptr;
 }
 
 // A signal ends the run: the record's last lines before the terminal goes back.
-void RecordTheSignal(int sig) { RecordSignalEnd(sig, LastTaskStatus()); }
+// A stamp set for tasks none of which has started is put back first.
+void RecordTheSignal(int sig) {
+  StampBackOnSignal();
+  RecordSignalEnd(sig, LastTaskStatus());
+}
 
 [[noreturn]] void EndHere(int code) {
   FinishRun(code);

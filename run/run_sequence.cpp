@@ -53,7 +53,7 @@ void DuePath() {
   DateLines();
   DescriptionWindow();
   if (State.AskFlag) AskMenu();
-  if (State.MenuChoice != 2) UpdateDatestamp(28);
+  if (State.MenuChoice != 2) UpdateDatestamp(28, true);
 }
 
 // Phase 9 with "/R" on a day already marked: nothing is asked, nothing written.
@@ -91,8 +91,9 @@ void Phases(const std::vector<std::string>& params) {
     DuePath();
   else
     ReRunPath();
-  // The stamp is written, or the run has decided not to write it.
-  ReleaseRunLock();
+  // The stamp is written, or the run has decided not to write it; a stamp
+  // for the tasks keeps the lock until the first has started.
+  if (!State.StampWindowOpen) ReleaseRunLock();
   RunMessage();
   RunTasks();
 }
@@ -127,6 +128,7 @@ int RunTarnWick(const std::vector<std::string>& params) {
   ResetToolkit();
   ResetRunState();
   StopwatchStartUp();
+  SetTaskStartHook(&FirstTaskStarted);
   int code = 0;
   try {
     Phases(params);
@@ -143,6 +145,7 @@ void FinishRun(int code) {
   // Every end: the lock given up, the user's colours, the cursor visible,
   // and the last screen left as it is.
   RecordEnd(code);
+  FirstTaskStarted();  // a run that ended with no task to start
   ReleaseRunLock();
   State.ExitCode = code;
   RestoreAttribute();

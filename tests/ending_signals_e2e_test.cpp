@@ -2,7 +2,7 @@
 // at the ask menu, at a pause prompt and while a second start waits for the
 // run lock, each gives the terminal back as it was found and leaves the
 // cursor on a fresh row below the screen before the program ends by it.
-// While a task runs they wait for it to end.
+// While a task runs they go to the task's group first.
 #include <signal.h>
 
 #include <memory>
@@ -90,30 +90,31 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{Place::kLockWait, SIGTERM}),
     [](const auto& info) { return CaseName(info.param); });
 
-class HeldSignalDuringTask : public ::testing::TestWithParam<int> {};
+class EndingSignalDuringTask : public ::testing::TestWithParam<int> {};
 
-// Neither passed on nor acted on at once: the task ends as it would have,
-// then the program ends by the signal before the next task.
-TEST_P(HeldSignalDuringTask, WaitsForTheTaskThenEndsTheProgram) {
+// Passed on to the task's whole group, as SIGTERM and SIGHUP are: the task
+// ends by it (its sleep with it), then the program ends by the signal before
+// the next task.
+TEST_P(EndingSignalDuringTask, IsPassedOnToTheTasksGroupThenEndsTheProgram) {
   const int sig = GetParam();
   Dir dir;
   const std::string cfg = dir / "TARNWICK.CFG";
-  e2e::WriteDue(cfg, "# Held\n*ALLNOCLEAR*\n\n\necho TASK' 'READY; sleep 1; echo done > " + dir / "done" + "\ntouch " +
+  e2e::WriteDue(cfg, "# Held\n*ALLNOCLEAR*\n\n\necho TASK' 'READY; sleep 3; echo done > " + dir / "done" + "\ntouch " +
                          dir / "second" + "\n");
   PtySession s(StartInDir(dir.path, {"/D", "/W"}));
   ASSERT_TRUE(s.WaitForText("TASK READY", 15000)) << s.ScreenText();
   s.Signal(sig);
-  ExitStatus st = s.WaitForExit(10000);
-  ASSERT_TRUE(st.ended) << s.ScreenText();
+  ExitStatus st = s.WaitForExit(2500);
+  ASSERT_TRUE(st.ended) << "the task was not ended with the program:\n" << s.ScreenText();
   EXPECT_FALSE(st.exited) << "exit code " << st.code;
   EXPECT_EQ(st.signal, sig);
-  EXPECT_EQ(e2e::Read(dir / "done"), "done\n") << "the task ran to its end";
+  EXPECT_FALSE(e2e::Exists(dir / "done")) << "the task ran to its end";
   EXPECT_FALSE(e2e::Exists(dir / "second")) << "no task after the signal";
   ExpectOnAFreshRow(s);
   ExpectTerminalGivenBack(s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, HeldSignalDuringTask, ::testing::Values(SIGUSR1, SIGALRM, SIGXCPU),
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalDuringTask, ::testing::Values(SIGUSR1, SIGALRM, SIGXCPU),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 // The ending screen of a terminal smaller than the program's 25 rows stands

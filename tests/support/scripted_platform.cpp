@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "platform/host/dos.h"
+#include "platform/host/stamp_undo.h"
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"
 
@@ -35,6 +36,15 @@ bool ScriptedPlatform::SetFileStamp(int fd, uint32_t packed, std::string* reason
   }
   return WriteFileStamp(fd, packed, reason);
 }
+
+void ScriptedPlatform::KeepStampUndo(int fd) {
+  stampUndoKept++;
+  KeepStampForUndo(fd);
+}
+
+void ScriptedPlatform::DropStampUndo() { DropStampForUndo(); }
+
+bool ScriptedPlatform::UndoStamp() { return PutStampBack(); }
 
 void ScriptedPlatform::Advance(int64_t ms) {
   monotonicNs += ms * 1000000;
@@ -75,6 +85,7 @@ KeyEvent ScriptedPlatform::ReadKey() {
 
 int ScriptedPlatform::RunProgram(const std::string& path, const std::string& line) {
   shellCalls.push_back({path, line});
+  TaskHasStarted();
   if (onRun) onRun(shellCalls.back());
   if (taskStatuses.empty()) return 0;
   int status = taskStatuses.front();

@@ -38,6 +38,7 @@ class ScriptedPlatform : public Platform {
 
   // Stamp: when set, SetFileStamp fails with this reason.
   std::string stampFailure;
+  int stampUndoKept = 0;  // times a stamp was set that a signal could take back
 
   // What happened.
   std::vector<ShellCall> shellCalls;
@@ -77,6 +78,9 @@ class ScriptedPlatform : public Platform {
   bool PlainText() override { return plain; }
   uint32_t GetFileStamp(int fd) override;
   bool SetFileStamp(int fd, uint32_t packed, std::string* reason) override;
+  void KeepStampUndo(int fd) override;
+  void DropStampUndo() override;
+  bool UndoStamp() override;
   void Flush(Screen&) override { flushes++; }
   void ScreenCheckpoint(Screen&) override { checkpoints++; }
   void Wait(int ms) override;
