@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -93,8 +94,10 @@ int main(int argc, char** argv) {
     code = RunTarnWick(params);
   } catch (const ProgramEnd& end) {
     code = end.code;
+  } catch (const std::exception& e) {
+    code = InternalFailure(e.what());
   } catch (...) {
-    code = kInternalFailure;
+    code = InternalFailure("");
   }
   ExitProcess(code);
 }

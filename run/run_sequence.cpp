@@ -3,6 +3,8 @@
 // back here as a ProgramEnd, so the terminal is always left the same way.
 #include "run/run_sequence.h"
 
+#include <exception>
+
 #include "platform/display/console.h"
 #include "platform/display/cp437.h"
 #include "platform/host/dos.h"
@@ -134,6 +136,10 @@ int RunTarnWick(const std::vector<std::string>& params) {
     Phases(params);
   } catch (const ProgramEnd& end) {
     code = end.code;
+  } catch (const std::exception& e) {
+    code = InternalFailure(e.what());
+  } catch (...) {
+    code = InternalFailure("");
   }
   FinishRun(code);
   return code;
@@ -161,6 +167,17 @@ void FatalError(const std::string& reason) {
   std::string path = ExpandFileSpec(State.ConfigPath, P().CurrentDir());
   ErrorForm(6, false, " Fatal error reading configuration file:  " + Cp437FromOutside(path),
             "  " + Cp437FromOutside(reason));
+}
+
+int InternalFailure(const std::string& what) {
+  try {
+    FatalError("internal error: " + (what.empty() ? std::string("an unknown exception") : what));
+  } catch (const ProgramEnd& end) {
+    return end.code;
+  } catch (...) {
+    // The report itself failed: the exit code still says so.
+  }
+  return 6;
 }
 
 void RunMessage() {

@@ -18,6 +18,11 @@ void FinishRun(int code);
 [[noreturn]] void ErrorExit(int code, const std::string& line1, const std::string& line2);
 // The fatal-error report of a configuration file that cannot be read: exit 6.
 [[noreturn]] void FatalError(const std::string& reason);
+// A failure of the program itself (an exception no phase expected): the
+// fatal-error report with the reason "internal error: " and what is known of
+// it, the record's lines, exit 6. Gives the exit code where the end handler
+// returns (tests).
+int InternalFailure(const std::string& what);
 // A number below 10 with a leading "0", as the dates are shown.
 std::string TwoDigits(int n);
 // The run message before the task runner, which stands this long.
