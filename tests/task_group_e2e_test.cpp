@@ -50,7 +50,8 @@ long TerminalForeground(pid_t pid) {
 
 struct OutputCase {
   const char* name;
-  bool toFile;  // standard output to a file: plain text, the terminal still the controlling one
+  bool toFile;     // standard output to a file: plain text, the terminal still the controlling one
+  bool inputNull;  // standard input from /dev/null too: only /dev/tty names the terminal
 };
 
 class TaskGroupInATerminal : public ::testing::TestWithParam<OutputCase> {};
@@ -61,6 +62,7 @@ TEST_P(TaskGroupInATerminal, IsItsOwnAndTheTerminalsForegroundWhileItRuns) {
   e2e::WriteDue(cfg, std::string(kHeader) + kGroups + dir / "groups" + "\n");
   PtyOptions o = StartInDir(dir.path, {cfg, "/D", "/W"});
   if (GetParam().toFile) o.stdoutPath = dir / "out";
+  if (GetParam().inputNull) o.stdinPath = "/dev/null";
   PtySession s(o);
   ExitStatus st = s.WaitForExit(15000);
   ASSERT_TRUE(st.ended);
@@ -73,7 +75,8 @@ TEST_P(TaskGroupInATerminal, IsItsOwnAndTheTerminalsForegroundWhileItRuns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, TaskGroupInATerminal,
-                         ::testing::Values(OutputCase{"ToTheTerminal", false}, OutputCase{"ToAFile", true}),
+                         ::testing::Values(OutputCase{"ToTheTerminal", false, false}, OutputCase{"ToAFile", true, false},
+                                           OutputCase{"BothStreamsFromFiles", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Started from cron or with &: the group is made, the foreground left alone.

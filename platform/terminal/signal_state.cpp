@@ -384,12 +384,16 @@ void TerminalDuringTask() {}
 // program stops as by default, so the shell that started it sees it stopped.
 // Continued, it gives the terminal to the group again when the shell gave it
 // to the program (fg, not bg), and continues the group.
+// Started with stops ignored (no job control above it), it goes on at once
+// rather than leave the task stopped for good.
 void TerminalTaskStopped(pid_t child) {
   ModesTakeForeground();
-  SetDefault(SIGTSTP);
-  Unblock(SIGTSTP);
-  kill(g_pid, SIGTSTP);
-  sigaction(SIGTSTP, &g_handler, nullptr);
+  if (!g_foundIgnored[SIGTSTP]) {
+    SetDefault(SIGTSTP);
+    Unblock(SIGTSTP);
+    kill(g_pid, SIGTSTP);
+    sigaction(SIGTSTP, &g_handler, nullptr);
+  }
   ModesNoteContinued();
   ModesHandAgain(child);
   if (kill(-child, SIGCONT) != 0) kill(child, SIGCONT);
