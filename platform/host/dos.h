@@ -1,6 +1,7 @@
 // platform/host/: what stands in for DOS: clock, disk, file stamps, paths, search, environment
 // (here), the configuration file's handle (files.h) and its trusted open (trusted_path.h), the
-// run lock (lock.h), users (user_db.h), a task's start and wait (child_process.h).
+// run lock (lock.h), users (user_db.h), a task's start and wait (child_process.h), the stamp kept
+// for a put-back (stamp_undo.h).
 // May include: the seam (platform/platform.h) and the system's headers; no other room.
 //
 // DOS services on POSIX: the host's clock, disks, file stamps and paths.

@@ -37,10 +37,7 @@ bool ScriptedPlatform::SetFileStamp(int fd, uint32_t packed, std::string* reason
   return WriteFileStamp(fd, packed, reason);
 }
 
-void ScriptedPlatform::KeepStampUndo(int fd) {
-  stampUndoKept++;
-  KeepStampForUndo(fd);
-}
+void ScriptedPlatform::KeepStampUndo(int fd) { KeepStampForUndo(fd); }
 
 void ScriptedPlatform::DropStampUndo() { DropStampForUndo(); }
 

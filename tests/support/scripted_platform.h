@@ -38,7 +38,6 @@ class ScriptedPlatform : public Platform {
 
   // Stamp: when set, SetFileStamp fails with this reason.
   std::string stampFailure;
-  int stampUndoKept = 0;  // times a stamp was set that a signal could take back
 
   // What happened.
   std::vector<ShellCall> shellCalls;
