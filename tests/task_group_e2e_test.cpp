@@ -164,4 +164,25 @@ TEST(CtrlZDuringATask, StopsTheTaskAndTheProgramAndFgGoesOn) {
   ExpectTerminalGivenBack(s);
 }
 
+// A shell's kill of the stopped job: SIGTERM, then a continue. The task's
+// group gets the signal and ends; the program ends by it.
+TEST(CtrlZDuringATask, AKillOfTheStoppedJobEndsTheTaskAndTheProgram) {
+  Dir dir;
+  const std::string cfg = dir / "TARNWICK.CFG";
+  e2e::WriteDue(cfg, std::string(kHeader) + "echo TASK' 'READY; sleep 2; echo late > " + dir / "late" + "\n");
+  PtySession s(StartInDir(dir.path, {cfg, "/D", "/W"}));
+  ASSERT_TRUE(s.WaitForText("TASK READY", 15000)) << s.ScreenText();
+  s.Pump(300);  // into the sleep
+  s.Send("\x1a");
+  ASSERT_TRUE(s.WaitForStop()) << "the program did not stop with its task";
+  ASSERT_EQ(kill(s.Pid(), SIGTERM), 0);
+  ASSERT_EQ(kill(-s.Pid(), SIGCONT), 0);
+  ExitStatus st = s.WaitForExit(3000);
+  ASSERT_TRUE(st.ended) << s.ScreenText();
+  EXPECT_EQ(st.signal, SIGTERM);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // past the task's sleep
+  EXPECT_FALSE(e2e::Exists(dir / "late")) << "the task went on after the kill";
+  ExpectTerminalGivenBack(s);
+}
+
 }  // namespace

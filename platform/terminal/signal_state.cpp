@@ -384,11 +384,12 @@ void TerminalDuringTask() {}
 // program stops as by default, so the shell that started it sees it stopped.
 // Continued, it gives the terminal to the group again when the shell gave it
 // to the program (fg, not bg), and continues the group.
-// Started with stops ignored (no job control above it), it goes on at once
-// rather than leave the task stopped for good.
+// Started with stops ignored (no job control above it), or with an ending
+// signal already passed on to the stopped group, it goes on at once: the
+// task is not left stopped for good, and the signal can end it.
 void TerminalTaskStopped(pid_t child) {
   ModesTakeForeground();
-  if (!g_foundIgnored[SIGTSTP]) {
+  if (!g_foundIgnored[SIGTSTP] && g_endSignal == 0) {
     SetDefault(SIGTSTP);
     Unblock(SIGTSTP);
     kill(g_pid, SIGTSTP);
