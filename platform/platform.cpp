@@ -5,6 +5,7 @@
 namespace {
 Platform* g_platform = nullptr;
 EndHandler g_endHandler = nullptr;
+TaskStartHook g_taskStartHook = nullptr;
 }
 
 Platform& P() { return *g_platform; }
@@ -16,4 +17,10 @@ void EndProgram(int code) {
   P().Flush(TheScreen());
   if (g_endHandler) g_endHandler(code);  // does not return
   throw ProgramEnd{code};
+}
+
+void SetTaskStartHook(TaskStartHook hook) { g_taskStartHook = hook; }
+
+void TaskHasStarted() {
+  if (g_taskStartHook) g_taskStartHook();
 }

@@ -61,6 +61,12 @@ class Platform {
   // system's reason on failure.
   virtual uint32_t GetFileStamp(int fd) = 0;
   virtual bool SetFileStamp(int fd, uint32_t packed, std::string* reason) = 0;
+  // A stamp about to be set that a signal may still take back: the file's
+  // times as they are now are kept until DropStampUndo; UndoStamp puts them
+  // back on the same descriptor, true when it did.
+  virtual void KeepStampUndo(int fd) { (void)fd; }
+  virtual void DropStampUndo() {}
+  virtual bool UndoStamp() { return false; }
 
   // Console output: the model's changes reach the terminal.
   virtual void Flush(Screen& screen) = 0;
@@ -100,3 +106,10 @@ struct ProgramEnd {
 // the whole of an already-run start. Tests leave it unset.
 using EndHandler = void (*)(int code);
 void SetEndHandler(EndHandler handler);
+
+// The run's word for the moment a task's process exists: called by the
+// platform while every signal is held off, and only when no ending signal
+// waits (a run that ends before its task has not started it).
+using TaskStartHook = void (*)();
+void SetTaskStartHook(TaskStartHook hook);
+void TaskHasStarted();

@@ -14,6 +14,7 @@
 #include "platform/host/dos_filetime.h"
 #include "platform/host/dos_paths.h"
 #include "platform/host/record_file.h"
+#include "platform/host/stamp_undo.h"
 #include "platform/display/screen.h"
 #include "platform/terminal/terminal.h"
 
@@ -33,9 +34,20 @@ constexpr int kPlainPollMaxMs = 999;
 
 RealPlatform* g_real = nullptr;
 
+// The run hears of a task's start only when no signal is about to end it.
+void TaskStarted(pid_t child) {
+  TerminalTaskStarted(child);
+  if (!TerminalEndPending()) TaskHasStarted();
+}
+
 // The terminal's owner hands the terminal over around each task.
-constexpr TaskHandOver kTerminalHandOver{&TerminalBeforeTask, &TerminalTaskStarted, &TerminalDuringTask,
-                                         &TerminalAfterTask, &TerminalIgnoredAtStart};
+constexpr TaskHandOver kTerminalHandOver{&TerminalBeforeTask, &TaskStarted,        &TerminalDuringTask,
+                                         &TerminalTaskStopped, &TerminalAfterTask, &TerminalIgnoredAtStart,
+                                         &TerminalForTask};
+
+// A second ending signal ends the program from its handler: the stamp of a
+// run that started no task goes back all the same.
+void PutStampBackNow() { PutStampBack(); }
 
 struct TerminfoFacts {
   bool known = false;
@@ -116,6 +128,7 @@ RealPlatform::RealPlatform(int keyFd, int outFd)
   TerminalSetRedrawHook(&RedrawHook);
   TerminalSetResizeHook(&ResizeHook);
   TerminalSetExitHook(&ExitHook);
+  TerminalSetUrgentHook(&PutStampBackNow);
 }
 
 // At the start and after SIGWINCH only: the size stays what it was between.
@@ -191,6 +204,10 @@ uint32_t RealPlatform::GetFileStamp(int fd) { return ReadFileStamp(fd); }
 bool RealPlatform::SetFileStamp(int fd, uint32_t packed, std::string* reason) {
   return WriteFileStamp(fd, packed, reason);
 }
+
+void RealPlatform::KeepStampUndo(int fd) { KeepStampForUndo(fd); }
+void RealPlatform::DropStampUndo() { DropStampForUndo(); }
+bool RealPlatform::UndoStamp() { return PutStampBack(); }
 
 void RealPlatform::Flush(Screen& screen) {
   if (plain_) return;  // plain text is written at the checkpoints

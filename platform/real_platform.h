@@ -31,6 +31,9 @@ class RealPlatform : public Platform {
 
   uint32_t GetFileStamp(int fd) override;
   bool SetFileStamp(int fd, uint32_t packed, std::string* reason) override;
+  void KeepStampUndo(int fd) override;
+  void DropStampUndo() override;
+  bool UndoStamp() override;
 
   void Flush(Screen& screen) override;
   void ScreenCheckpoint(Screen& screen) override;

@@ -90,7 +90,7 @@ void AlreadyRunBanner() {
   EndProgram(0);
 }
 
-void UpdateDatestamp(int doneColour) {
+void UpdateDatestamp(int doneColour, bool untilFirstTask) {
   StampUpdatingLine(ConfigFullPath());
   P().Wait(kStampUpdateWaitMs);
   // The date the run started with, the time of day of the update.
@@ -99,13 +99,22 @@ void UpdateDatestamp(int doneColour) {
   std::string reason = kClockOutOfRange;
   // Today packs to 0 where the clock is outside the years a stamp can hold.
   uint32_t packed = PackFat(State.Today, now);
+  if (untilFirstTask) P().KeepStampUndo(State.ConfigFile);
   bool set = packed != 0 && P().SetFileStamp(State.ConfigFile, packed, &reason);
   if (set)
     RecordStampSet(packed);
   else
     RecordStampFailed(reason);
-  // Written or not, the run has decided about the stamp.
-  ReleaseRunLock();
+  // Written or not, the run has decided about the stamp. A day marked for
+  // tasks still to run is marked for good only once the first has started:
+  // until then the lock stays, so a start that waited never reads a mark
+  // that a signal then takes back.
+  if (set && untilFirstTask) {
+    State.StampWindowOpen = true;
+  } else {
+    P().DropStampUndo();
+    ReleaseRunLock();
+  }
   if (set) {
     StampDoneLine(doneColour);
     return;
@@ -113,4 +122,18 @@ void UpdateDatestamp(int doneColour) {
   // A stamp that could not be set is said so: the next start runs the day again.
   State.StampUpdateFailed = true;
   StampFailedLines(doneColour, reason);
+}
+
+void FirstTaskStarted() {
+  if (!State.StampWindowOpen) return;
+  State.StampWindowOpen = false;
+  P().DropStampUndo();
+  ReleaseRunLock();
+}
+
+void StampBackOnSignal() {
+  if (!State.StampWindowOpen) return;
+  State.StampWindowOpen = false;
+  if (P().UndoStamp()) RecordStampRestored();
+  ReleaseRunLock();
 }

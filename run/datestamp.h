@@ -15,4 +15,13 @@ bool TasksDue();
 [[noreturn]] void AlreadyRunBanner();
 // The progress line stands this long before the stamp is set.
 constexpr int kStampUpdateWaitMs = 1800;
-void UpdateDatestamp(int doneColour);
+// untilFirstTask: the run is to execute tasks, and a signal that ends it
+// before the first has started puts the old stamp back; the lock is held
+// until then.
+void UpdateDatestamp(int doneColour, bool untilFirstTask = false);
+// The first task has started (or the run ended without one): the new stamp
+// stands and the lock is let go.
+void FirstTaskStarted();
+// A signal ends the run: a stamp set for tasks none of which has started is
+// put back (the record says so) before the lock is let go.
+void StampBackOnSignal();

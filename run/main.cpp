@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/display/screen.h"
 #include "platform/host/child_process.h"
 #include "platform/terminal/terminal.h"
+#include "run/datestamp.h"
 #include "run/listing.h"
 #include "run/run_record.h"
 #include "run/run_sequence.h"
@@ -35,7 +37,11 @@ constexpr int kInternalFailure = 6;
 }
 
 // A signal ends the run: the record's last lines before the terminal goes back.
-void RecordTheSignal(int sig) { RecordSignalEnd(sig, LastTaskStatus()); }
+// A stamp set for tasks none of which has started is put back first.
+void RecordTheSignal(int sig) {
+  StampBackOnSignal();
+  RecordSignalEnd(sig, LastTaskStatus());
+}
 
 [[noreturn]] void EndHere(int code) {
   FinishRun(code);
@@ -84,8 +90,10 @@ int main(int argc, char** argv) {
     code = RunTarnWick(params);
   } catch (const ProgramEnd& end) {
     code = end.code;
+  } catch (const std::exception& e) {
+    code = InternalFailure(e.what());
   } catch (...) {
-    code = kInternalFailure;
+    code = InternalFailure("");
   }
   ExitProcess(code);
 }

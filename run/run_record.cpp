@@ -89,6 +89,8 @@ void RecordStampSet(uint32_t packed) { Line({"stamp", "set " + StampDateTimeText
 
 void RecordStampFailed(const std::string& reason) { Line({"stamp", "failed " + RecordEscaped(reason)}); }
 
+void RecordStampRestored() { Line({"stamp", "restored"}); }
+
 // The line is escaped before the task starts, so that little is left to do
 // when it ends; its time is taken on a clock no clock change moves.
 void RecordTaskStarted() {

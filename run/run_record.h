@@ -13,6 +13,8 @@ void RecordMenu();
 // The stamp written (the packed date and time) or not (the reason).
 void RecordStampSet(uint32_t packed);
 void RecordStampFailed(const std::string& reason);
+// A signal ended the run before its first task: the old stamp is back.
+void RecordStampRestored();
 // Around each task: its number, how it ended (its wait status), its own
 // elapsed time and its line as written.
 void RecordTaskStarted();

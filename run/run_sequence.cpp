@@ -3,6 +3,8 @@
 // terminal is always left the same way.
 #include "run/run_sequence.h"
 
+#include <exception>
+
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"
 #include "platform/display/video.h"
@@ -14,6 +16,7 @@
 #include "run/date_lines.h"
 #include "run/datestamp.h"
 #include "run/description_window.h"
+#include "run/error_exit.h"
 #include "run/rerun_notice.h"
 #include "run/run_message.h"
 #include "run/run_record.h"
@@ -60,7 +63,7 @@ void DuePath() {
   if (State.AskFlag) AskMenu();
   if (State.MenuChoice != 2) {
     CheckProcessorBeforeStamp();
-    UpdateDatestamp(kStampDoneColour);
+    UpdateDatestamp(kStampDoneColour, true);
   }
 }
 
@@ -94,8 +97,9 @@ void Phases(const std::vector<std::string>& params) {
     DuePath();
   else
     ReRunPath();
-  // The stamp is written, or the run has decided not to write it.
-  ReleaseRunLock();
+  // The stamp is written, or the run has decided not to write it; a stamp
+  // for the tasks keeps the lock until the first has started.
+  if (!State.StampWindowOpen) ReleaseRunLock();
   RunMessage();
   RunTasks();
 }
@@ -107,11 +111,16 @@ int RunTarnWick(const std::vector<std::string>& params) {
   ResetToolkit();
   ResetRunState();
   StopwatchStartUp();
+  SetTaskStartHook(&FirstTaskStarted);
   int code = 0;
   try {
     Phases(params);
   } catch (const ProgramEnd& end) {
     code = end.code;
+  } catch (const std::exception& e) {
+    code = InternalFailure(e.what());
+  } catch (...) {
+    code = InternalFailure("");
   }
   FinishRun(code);
   return code;
@@ -121,7 +130,19 @@ void FinishRun(int code) {
   // Every end: the lock given up, the user's colours, the cursor visible,
   // and the last screen left as it is.
   RecordEnd(code);
+  FirstTaskStarted();  // a run that ended with no task to start
   ReleaseRunLock();
   State.ExitCode = code;
   LeaveScreen();
+}
+
+int InternalFailure(const std::string& what) {
+  try {
+    FatalError("internal error: " + (what.empty() ? std::string("an unknown exception") : what));
+  } catch (const ProgramEnd& end) {
+    return end.code;
+  } catch (...) {
+    // The report itself failed: the exit code still says so.
+  }
+  return 6;
 }

@@ -20,3 +20,8 @@ int RunTarnWick(const std::vector<std::string>& params);
 // What every end does before the process ends: the lock given up, the
 // user's colours, the cursor visible; nothing cleared.
 void FinishRun(int code);
+// A failure of the program itself (an exception no phase expected): the
+// fatal-error report with the reason "internal error: " and what is known of
+// it, the record's lines, exit 6. Gives the exit code where the end handler
+// returns (tests).
+int InternalFailure(const std::string& what);

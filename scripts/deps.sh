@@ -17,6 +17,9 @@ if [ "${1:-}" = "--tests" ]; then
   [ -x /usr/bin/setpriv ] || need="$need util-linux"
   # The access-list cases set their lists with setfacl.
   command -v setfacl >/dev/null 2>&1 || need="$need acl"
+  # The stamp's read-back on a FUSE view of a file (bindfs over fuse3).
+  command -v bindfs >/dev/null 2>&1 || need="$need bindfs"
+  command -v fusermount3 >/dev/null 2>&1 || need="$need fuse3"
   command -v clang++ >/dev/null 2>&1 || need="$need clang"
   # libFuzzer's runtime comes apart from the compiler.
   if command -v clang++ >/dev/null 2>&1; then

@@ -231,7 +231,9 @@ TEST_F(StampFile, AFailedReadGivesZero) {
   EXPECT_EQ(ReadFileStamp(fd), 0u);
 }
 
-TEST_F(StampFile, StampsAReadOnlyDescriptorAndLeavesTheRestAlone) {
+// Both times: a FUSE view that ignores a change of the modification time
+// alone (bindfs) takes the pair.
+TEST_F(StampFile, StampsAReadOnlyDescriptorWithBothTimesAndLeavesTheContentsAlone) {
   uint32_t sumBefore = Checksum(Contents());
   off_t sizeBefore = Stat().st_size;
   // Set after the read above, which may itself move the access time.
@@ -251,9 +253,10 @@ TEST_F(StampFile, StampsAReadOnlyDescriptorAndLeavesTheRestAlone) {
   EXPECT_EQ(ReadFileStamp(fd), packed);
   close(fd);
 
-  EXPECT_EQ(after.st_atim.tv_sec, before.st_atim.tv_sec);
-  EXPECT_EQ(after.st_atim.tv_nsec, before.st_atim.tv_nsec);
-  EXPECT_EQ(after.st_atim.tv_sec, oldAtime);
+  EXPECT_NE(before.st_atim.tv_sec, LocalTime(2024, 3, 5, 14, 33, 20));
+  EXPECT_EQ(before.st_atim.tv_sec, oldAtime);
+  EXPECT_EQ(after.st_atim.tv_sec, LocalTime(2024, 3, 5, 14, 33, 20));
+  EXPECT_EQ(after.st_atim.tv_nsec, 0);
   EXPECT_EQ(after.st_mtim.tv_sec, LocalTime(2024, 3, 5, 14, 33, 20));
   EXPECT_EQ(after.st_mtim.tv_nsec, 0);
 

@@ -4,7 +4,8 @@
 // terminal back as it was found, with the cursor on a fresh row below the
 // screen, and then ends the program by it (SIGINT: exit code 255). While a
 // task runs the terminal is the task's: SIGTERM and SIGHUP reach the task
-// first, SIGINT and SIGQUIT are ignored, and the rest wait for it to end.
+// first, SIGINT and SIGQUIT are ignored, and every other ending signal goes
+// to the task's whole group too.
 #include <signal.h>
 #include <time.h>
 
@@ -39,7 +40,7 @@ enum class Outcome {
   kExits255,        // the terminal given back, then exit code 255
   kReachesTheTask,  // passed on to the task, then ended by it
   kIgnored,         // the run goes on to its end
-  kWaitsForTheTask,  // the task ends as it would have, then ended by it
+  kEndsTheTask,     // passed on to the task's group, which it ends untrapped; then ended by it
 };
 
 struct SignalCase {
@@ -65,7 +66,7 @@ const char* OutcomeName(Outcome o) {
     case Outcome::kExits255: return "Exits255";
     case Outcome::kReachesTheTask: return "ReachesTheTask";
     case Outcome::kIgnored: return "Ignored";
-    case Outcome::kWaitsForTheTask: return "WaitsForTheTask";
+    case Outcome::kEndsTheTask: return "EndsTheTask";
   }
   return "";
 }
@@ -86,7 +87,7 @@ std::vector<SignalCase> Table() {
     for (int sig : {SIGUSR1, SIGALRM, SIGTERM}) t.push_back(At(place, sig, Outcome::kEndsByIt));
   for (int sig : {SIGTERM, SIGHUP}) t.push_back(At(Place::kDuringTask, sig, Outcome::kReachesTheTask));
   for (int sig : {SIGINT, SIGQUIT}) t.push_back(At(Place::kDuringTask, sig, Outcome::kIgnored));
-  for (int sig : {SIGUSR1, SIGALRM, SIGXCPU}) t.push_back(At(Place::kDuringTask, sig, Outcome::kWaitsForTheTask));
+  for (int sig : {SIGUSR1, SIGALRM, SIGXCPU}) t.push_back(At(Place::kDuringTask, sig, Outcome::kEndsTheTask));
   return t;
 }
 
@@ -172,7 +173,7 @@ TEST_P(SignalAtPlace, GivesTheTerminalBackAndEndsOrGoesOnAsThePlaceSays) {
 
   s.Signal(c.sig);
   // The task ends when the test says so, or by the signal passed on to it.
-  if (c.outcome == Outcome::kIgnored || c.outcome == Outcome::kWaitsForTheTask)
+  if (c.outcome == Outcome::kIgnored)
     testfiles::WriteFile(dir / "go", "");
   ExitStatus st = s.WaitForExit(10000);
   ASSERT_TRUE(st.ended) << s.ScreenText();
@@ -203,8 +204,11 @@ TEST_P(SignalAtPlace, GivesTheTerminalBackAndEndsOrGoesOnAsThePlaceSays) {
       EXPECT_EQ(e2e::Read(dir / "marker"), SignalName(c.sig) + "\n") << "the task was told";
       EXPECT_FALSE(e2e::Exists(dir / "done"));
       break;
+    case Outcome::kEndsTheTask:
+      EXPECT_FALSE(e2e::Exists(dir / "marker"));
+      EXPECT_FALSE(e2e::Exists(dir / "done")) << "the task ran to its end";
+      break;
     case Outcome::kIgnored:
-    case Outcome::kWaitsForTheTask:
       EXPECT_FALSE(e2e::Exists(dir / "marker")) << "passed on to the task";
       EXPECT_EQ(e2e::Read(dir / "done"), "done\n") << "the task ran to its end, the program waiting for it";
       break;

@@ -25,8 +25,9 @@ namespace fs = std::filesystem;
 
 // As the real platform runs a task: the terminal's owner around it.
 int RunCommand(const std::string& path, const std::string& line) {
-  static constexpr TaskHandOver kHandOver{&TerminalBeforeTask, &TerminalTaskStarted, &TerminalDuringTask,
-                                          &TerminalAfterTask, &TerminalIgnoredAtStart};
+  static constexpr TaskHandOver kHandOver{&TerminalBeforeTask,  &TerminalTaskStarted, &TerminalDuringTask,
+                                          &TerminalTaskStopped, &TerminalAfterTask,   &TerminalIgnoredAtStart,
+                                          &TerminalForTask};
   return ::RunCommand(path, line, kHandOver);
 }
 

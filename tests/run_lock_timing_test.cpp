@@ -1,6 +1,8 @@
 // The run lock over a whole run: held from before the stamp is read until
-// the run has written the stamp or decided not to, and free again before the
-// first task starts, so a second start never waits through the day's tasks.
+// the run has decided not to write it, or has written it and started its
+// first task (a signal before then puts the old stamp back, so no start may
+// read the new one), and free while the tasks run, so a second start never
+// waits through the day's tasks.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -22,22 +24,24 @@ const DosDate kYesterday{1990, 2, 10, 6};
 bool LockFree(const std::string& path) { return RunLockFree(path); }
 
 // Looks at the lock at the moments that matter: the wait before the stamp
-// is set, each key read, each task started.
+// is set, the last wait before the first task (the running-task box's), each
+// key read, each task once started.
 class LockWatch : public ScriptedPlatform {
  public:
+  LockWatch() {
+    onRun = [this](const ShellCall&) { freeAtTask.push_back(LockFree(cfg)); };
+  }
   std::string cfg;
   std::vector<bool> freeAtStampWait, freeAtKey, freeAtTask;
+  bool freeBeforeFirstTask = false;
   void Wait(int ms) override {
     if (ms == kStampUpdateWaitMs) freeAtStampWait.push_back(LockFree(cfg));
+    if (shellCalls.empty()) freeBeforeFirstTask = LockFree(cfg);
     ScriptedPlatform::Wait(ms);
   }
   KeyEvent ReadKey() override {
     freeAtKey.push_back(LockFree(cfg));
     return ScriptedPlatform::ReadKey();
-  }
-  int RunProgram(const std::string& path, const std::string& line) override {
-    freeAtTask.push_back(LockFree(cfg));
-    return ScriptedPlatform::RunProgram(path, line);
   }
 };
 
@@ -66,9 +70,11 @@ TEST_P(RunLockOverARun, IsHeldWhileTheDayIsDecidedAndFreeForTheTasks) {
   EXPECT_EQ(RunTarnWick(c.params), 0);
 
   ASSERT_EQ(p.shellCalls.size(), 2u);
-  // Another start may take the lock before the first task, and every task
-  // after it: the lock never lasts into the tasks.
+  // Another start may take the lock once the first task has started: the
+  // lock never lasts into the tasks.
   EXPECT_EQ(p.freeAtTask, (std::vector<bool>{true, true}));
+  // Between a stamp set for the tasks and the first task it is still held.
+  EXPECT_EQ(p.freeBeforeFirstTask, !c.stamped);
   // At the ask menu the day is not decided yet.
   for (bool free : p.freeAtKey) EXPECT_FALSE(free) << "key read with the lock free";
   EXPECT_EQ(p.freeAtKey.size(), c.keys.size());

@@ -35,8 +35,9 @@ bool SttyHas(const std::string& stty, const std::string& word) {
 // *ALLNOCLEAR* spares the running-task boxes and their waits.
 const char kHeader[] = "*ALLNOCLEAR*\n\n\n\n";
 
-// Ctrl-Z and fg as a shell does it: the stop and the continue go to the
-// whole foreground job, the program and its task.
+// A stop sent to the program while a task runs is passed on to the task's
+// group, and the program stops once the group has; a continue sent to the
+// program continues the group too.
 TEST(StopDuringTask, LeavesTheTasksTerminalModeAloneAndTheRunCompletes) {
   Dir dir;
   const std::string cfg = dir / "TARNWICK.CFG";
@@ -44,6 +45,9 @@ TEST(StopDuringTask, LeavesTheTasksTerminalModeAloneAndTheRunCompletes) {
   e2e::WriteDue(cfg, std::string(kHeader) + "echo TASK' 'READY; sleep 2; stty -a > " + mode + "\n");
   PtySession s(StartInDir(dir.path, {"/D", "/W"}));
   ASSERT_TRUE(s.WaitForText("TASK READY", 15000)) << s.ScreenText();
+  // Into the sleep: a stop while the task's shell is starting it (between
+  // its vfork and the exec) leaves that shell unable to stop.
+  s.Pump(300);
   ASSERT_EQ(kill(-s.Pid(), SIGTSTP), 0);
   ASSERT_TRUE(s.WaitForStop());
   EXPECT_TRUE(IsCookedMode(s.TermiosNow()));

@@ -11,14 +11,19 @@ extern char** environ;
 namespace {
 
 // Waits for the child; the owner of the terminal looks at each signal that
-// cuts the wait short (a stop from the shell stops the program with it).
-int WaitForChild(pid_t child, void (*interrupted)()) {
+// cuts the wait short, and at each stop of the task's group (a Ctrl-Z stops
+// the program with it, as a job-control shell does).
+int WaitForChild(const TaskHandOver& handOver, pid_t child) {
   int status = -1;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-    interrupted();
+  for (;;) {
+    if (waitpid(child, &status, WUNTRACED) < 0) {
+      if (errno != EINTR) return -1;
+      handOver.interrupted();
+      continue;
+    }
+    if (!WIFSTOPPED(status)) return status;
+    handOver.stopped(child);
   }
-  return status;
 }
 
 int g_lastStatus = -1;
@@ -45,6 +50,7 @@ int RunCommand(const std::string& path, const std::string& line, const TaskHandO
   sigset_t all, none, old;
   sigfillset(&all);
   sigemptyset(&none);
+  const int tty = handOver.terminalForTask();
   const bool termIgnored = handOver.ignoredAtStart(SIGTERM);
   const bool chldIgnored = handOver.ignoredAtStart(SIGCHLD);
   struct sigaction ignore {};
@@ -52,6 +58,11 @@ int RunCommand(const std::string& path, const std::string& line, const TaskHandO
   sigprocmask(SIG_BLOCK, &all, &old);
   pid_t child = vfork();
   if (child == 0) {
+    // Its own group, the terminal's foreground before anything of it runs
+    // (SIGTTOU is blocked, so the change is allowed from outside the
+    // foreground); the parent does the same, whichever comes first.
+    setpgid(0, 0);
+    if (tty >= 0) tcsetpgrp(tty, getpid());
     // SIGTERM is the program's even when it was started ignored; the task
     // still inherits the ignoring.
     if (termIgnored) sigaction(SIGTERM, &ignore, nullptr);
@@ -61,9 +72,12 @@ int RunCommand(const std::string& path, const std::string& line, const TaskHandO
     execve(path.c_str(), argv, env);
     _exit(127);  // a task that cannot start is not reported
   }
-  if (child > 0) handOver.started(child);
+  if (child > 0) {
+    setpgid(child, child);
+    handOver.started(child);
+  }
   sigprocmask(SIG_SETMASK, &old, nullptr);
-  int status = child > 0 ? WaitForChild(child, handOver.interrupted) : -1;
+  int status = child > 0 ? WaitForChild(handOver, child) : -1;
   g_lastStatus = status;
   handOver.after();
   return status;

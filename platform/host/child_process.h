@@ -1,5 +1,7 @@
 // Running a task: the command processor started with "-c" and the line, in
-// the foreground, with the terminal handed over before and taken back after
+// a process group of its own (so a signal passed on reaches a subshell or a
+// pipeline of the task too), that group the terminal's foreground when the
+// program's own was; the terminal handed over before and taken back after
 // by whoever owns it.
 #pragma once
 #include <sys/types.h>
@@ -12,8 +14,12 @@ struct TaskHandOver {
   void (*before)();             // the terminal handed over, signals for a task
   void (*started)(pid_t child);  // the child is known (every signal blocked)
   void (*interrupted)();        // the wait for the child was cut short by a signal
+  void (*stopped)(pid_t child);  // the task's group was stopped (Ctrl-Z): as a shell does
   void (*after)();              // the terminal taken back; may end the program
   bool (*ignoredAtStart)(int sig);
+  // The terminal whose foreground the task's group is to have, -1 for none
+  // (the program's own group is not that terminal's foreground: cron, &).
+  int (*terminalForTask)();
 };
 
 // Runs path -c line and waits for it; its wait status, -1 when it could not

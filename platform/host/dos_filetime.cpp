@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kFirstYear = 1980;
 constexpr int kLastYear = 2107;
+const char kTimeKept[] = "the file system kept the old time";
 
 bool LeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -109,6 +110,10 @@ uint32_t ReadFileStamp(int fd) {
 
 // futimens on the descriptor itself: it needs only ownership of the file,
 // not write access, so the read-only configuration file can be stamped.
+// Both times are set: some FUSE file systems (bindfs, FAT and exFAT views)
+// ignore a change of the modification time alone and still report success,
+// so the time is read back, and a file system that kept its old time has not
+// marked the day.
 bool WriteFileStamp(int fd, uint32_t packed, std::string* reason) {
   time_t t = UnixFromFat(packed);
   if (!ValidFat(packed) || t == static_cast<time_t>(-1)) {
@@ -116,11 +121,14 @@ bool WriteFileStamp(int fd, uint32_t packed, std::string* reason) {
     return false;
   }
   struct timespec times[2] = {};
-  times[0].tv_nsec = UTIME_OMIT;
+  times[0].tv_sec = t;
   times[1].tv_sec = t;
-  times[1].tv_nsec = 0;
   if (futimens(fd, times) != 0) {
     if (reason) *reason = std::strerror(errno);
+    return false;
+  }
+  if (ReadFileStamp(fd) != packed) {
+    if (reason) *reason = kTimeKept;
     return false;
   }
   return true;

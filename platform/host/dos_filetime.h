@@ -17,6 +17,7 @@ uint32_t FatFromUnix(time_t t);
 time_t UnixFromFat(uint32_t packed);
 // The open file's modification time, packed; 0 on failure.
 uint32_t ReadFileStamp(int fd);
-// Sets the open file's modification time (the access time left alone);
-// works on a descriptor opened read-only. False with the reason on failure.
+// Sets the open file's access and modification times to the stamp and reads
+// it back; works on a descriptor opened read-only. False with the reason on
+// failure, a file system that kept the old time included.
 bool WriteFileStamp(int fd, uint32_t packed, std::string* reason);

@@ -22,8 +22,8 @@ enum class Kind : uint8_t {
   kDefault,   // left at its default (SIGCHLD, SIGURG, the terminal's stops)
   kPassOn,    // SIGTERM, SIGHUP: ends the program; a running task gets it first
   kQuiet,     // SIGINT, SIGQUIT: ends the program; ignored while a task runs
-  kEnding,    // every other whose default ends a process: ends the program,
-              // once a running task has ended
+  kEnding,    // every other whose default ends a process: ends the program;
+              // a running task gets it first too
   kFault,     // the program's own fault: ends it at once
   kStop,      // SIGTSTP
   kContinue,  // SIGCONT
@@ -87,16 +87,16 @@ volatile sig_atomic_t g_wakeWrite = -1;
 
 volatile sig_atomic_t g_endSignal = 0;  // the signal the program is to end by
 volatile sig_atomic_t g_stopPending = 0;
-volatile sig_atomic_t g_stopAsDefault = 0;  // SIGTSTP at its default during a task
 volatile sig_atomic_t g_continued = 0;
 volatile sig_atomic_t g_resized = 1;
 volatile sig_atomic_t g_repaint = 0;  // a resize came: the screen to be drawn whole
 volatile sig_atomic_t g_inTask = 0;
-volatile sig_atomic_t g_child = 0;
+volatile sig_atomic_t g_child = 0;  // the running task, leader of its own group
 volatile sig_atomic_t g_ending = 0;
 void (*g_redrawHook)() = nullptr;
 void (*g_resizeHook)() = nullptr;
 void (*g_exitHook)(int sig) = nullptr;
+void (*g_urgentHook)() = nullptr;
 
 void SetDefault(int sig) {
   struct sigaction sa {};
@@ -142,10 +142,18 @@ void Wake() {
 void NoteEnding(int sig) {
   if (g_endSignal != 0) {
     g_ending = 1;
+    if (g_urgentHook != nullptr) g_urgentHook();
     TerminalGiveBack();
     DieBy(sig);
   }
   g_endSignal = sig;
+}
+
+// To the task's whole group: a subshell or a pipeline of it ends too, not
+// only its shell.
+void PassOn(int sig) {
+  pid_t task = static_cast<pid_t>(g_child);
+  if (task > 0 && kill(-task, sig) != 0) kill(task, sig);
 }
 
 // A fault of the program itself (not one sent by another process) cannot
@@ -158,7 +166,7 @@ void Note(int sig, const siginfo_t* info) {
       if (g_inTask) {
         // The terminal is the task's: it gets the signal, and the program
         // ends by it once the task has ended.
-        if (g_child > 0) kill(static_cast<pid_t>(g_child), sig);
+        PassOn(sig);
         g_endSignal = sig;
         break;
       }
@@ -175,21 +183,20 @@ void Note(int sig, const siginfo_t* info) {
       }
       [[fallthrough]];
     case Kind::kEnding:
-      if (!g_inTask)
+      if (!g_inTask) {
         NoteEnding(sig);
-      else if (g_endSignal == 0)
-        g_endSignal = sig;
+      } else {
+        PassOn(sig);
+        if (g_endSignal == 0) g_endSignal = sig;
+      }
       break;
     case Kind::kStop:
-      if (g_inTask) {
-        // Stopped with the task, as by default, the terminal left to it:
-        // the stop comes as this handler returns.
-        SetDefault(SIGTSTP);
-        g_stopAsDefault = 1;
-        kill(g_pid, SIGTSTP);
-      } else {
+      // During a task the stop is the task's group's, as a shell passes it
+      // to its job; the wait sees the group stop and stops the program.
+      if (g_inTask)
+        PassOn(SIGTSTP);
+      else
         g_stopPending = 1;
-      }
       break;
     case Kind::kContinue:
       if (!g_inTask) g_continued = 1;
@@ -216,13 +223,6 @@ void OnSignal(int sig, siginfo_t* info, void*) {
     Note(sig, info);
   }
   errno = savedErrno;
-}
-
-void TakeStopBack() {
-  if (!g_stopAsDefault) return;
-  sigaction(SIGTSTP, &g_handler, nullptr);
-  g_stopAsDefault = 0;
-  ModesNoteContinued();
 }
 
 // A stop from outside: the terminal given back, stopped as by default; when
@@ -325,6 +325,8 @@ bool TerminalTakeResize() {
 void TerminalSetRedrawHook(void (*hook)()) { g_redrawHook = hook; }
 void TerminalSetResizeHook(void (*hook)()) { g_resizeHook = hook; }
 void TerminalSetExitHook(void (*hook)(int sig)) { g_exitHook = hook; }
+void TerminalSetUrgentHook(void (*hook)()) { g_urgentHook = hook; }
+bool TerminalEndPending() { return g_endSignal != 0; }
 
 bool TerminalWaitFor(int fd, int timeoutMs) {
   if (g_wakeRead < 0) MakeWakePipe();
@@ -366,20 +368,43 @@ void TerminalBeforeTask() {
   g_inTask = 1;
 }
 
+int TerminalForTask() { return ModesTaskTerminal(); }
+
 void TerminalTaskStarted(pid_t child) {
   g_child = child;
+  ModesHandTo(child);
   // A signal that came between the hand-over and the start reaches the task too.
-  if (g_endSignal == SIGTERM || g_endSignal == SIGHUP) kill(child, g_endSignal);
+  if (g_endSignal != 0) PassOn(g_endSignal);
 }
 
-void TerminalDuringTask() { TakeStopBack(); }
+// A stop reaches the task's group and shows in the wait.
+void TerminalDuringTask() {}
+
+// The task's group stopped: the terminal taken back from it, then the
+// program stops as by default, so the shell that started it sees it stopped.
+// Continued, it gives the terminal to the group again when the shell gave it
+// to the program (fg, not bg), and continues the group.
+// Started with stops ignored (no job control above it), or with an ending
+// signal already passed on to the stopped group, it goes on at once: the
+// task is not left stopped for good, and the signal can end it.
+void TerminalTaskStopped(pid_t child) {
+  ModesTakeForeground();
+  if (!g_foundIgnored[SIGTSTP] && g_endSignal == 0) {
+    SetDefault(SIGTSTP);
+    Unblock(SIGTSTP);
+    kill(g_pid, SIGTSTP);
+    sigaction(SIGTSTP, &g_handler, nullptr);
+  }
+  ModesNoteContinued();
+  ModesHandAgain(child);
+  if (kill(-child, SIGCONT) != 0) kill(child, SIGCONT);
+}
 
 void TerminalAfterTask() {
   g_inTask = 0;
   g_child = 0;
   g_continued = 0;
   g_stopPending = 0;
-  TakeStopBack();
   int sig = g_endSignal;
   ModesAfterTask(sig == 0);
   if (sig != 0) EndBySignal(sig);

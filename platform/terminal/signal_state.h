@@ -1,5 +1,5 @@
 // The signal state machine behind terminal.h: handlers only note what came
-// (and pass SIGTERM and SIGHUP on to a running task); the waits and writes
+// (and pass the ending ones on to a running task's group); the waits and writes
 // act on it, so the run logic never sees a signal.
 #pragma once
 

@@ -21,12 +21,20 @@ void TerminalSetEndMove(const std::string& bytes);
 // run goes on.
 void TerminalWrite(const std::string& bytes);
 // Around a task: the terminal back in the mode found, default colours and
-// cursor visible; SIGINT and SIGQUIT ignored; SIGTERM and SIGHUP passed on
-// to the task, other ending signals held until it ends. After it, the
+// cursor visible; SIGINT and SIGQUIT ignored; every other ending signal
+// passed on to the task's group, and acted on once it ends. After it, the
 // foreground and the renderer's modes taken back and raw mode again; a
 // signal that came meanwhile ends the program now, by that signal.
 void TerminalBeforeTask();
 void TerminalTaskStarted(pid_t child);
+// The controlling terminal when the program's group is its foreground (the
+// task's group is to have it), -1 otherwise.
+int TerminalForTask();
+// The task's group was stopped: the terminal taken back and the program
+// stopped too; when continued, the terminal and a continue to the group.
+void TerminalTaskStopped(pid_t child);
+// An ending signal has come and not yet been acted on.
+bool TerminalEndPending();
 // The wait for the task was interrupted by a signal: a stop stops the
 // program with its task and leaves the terminal's mode to the task.
 void TerminalDuringTask();
@@ -55,3 +63,6 @@ void TerminalSetResizeHook(void (*hook)());
 // give-back (the plain-text mode writes its last screen here, the record
 // its last lines).
 void TerminalSetExitHook(void (*hook)(int sig));
+// Called from a handler when a second ending signal ends the program on the
+// spot, before the give-back; must be async-signal-safe.
+void TerminalSetUrgentHook(void (*hook)());

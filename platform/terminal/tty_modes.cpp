@@ -1,5 +1,6 @@
 #include "platform/terminal/tty_modes.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -45,6 +46,11 @@ pid_t g_pgrp = 0;
 // start, and the shell gave it back after the last stop.
 bool g_hadForeground = false;
 bool g_mayReclaim = false;
+// The running task's group was given the foreground by the program.
+bool g_handed = false;
+// Neither standard stream is a terminal: the controlling terminal, looked
+// for once, at the first task.
+bool g_ttyLooked = false;
 
 // Two places for the cursor's way to a fresh row, so that a handler always
 // reads a whole one while the other is being written.
@@ -104,8 +110,9 @@ void ModesStart(int keyFd, int outFd) {
   } else if (!g_plain) {
     g_ttyFd = outFd;
   }
+  g_pgrp = getpgrp();
   if (g_ttyFd >= 0) {
-    g_pgrp = getpgrp();
+    g_ttyLooked = true;
     g_hadForeground = tcgetpgrp(g_ttyFd) == g_pgrp;
     g_mayReclaim = g_hadForeground;
   }
@@ -133,17 +140,50 @@ void ModesGiveBack() {
   if (background) sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
+int ModesTaskTerminal() {
+  if (!g_ttyLooked) {
+    // Standard output to a pipe or a file, standard input not a terminal:
+    // the program may still be a job in a terminal's foreground.
+    g_ttyLooked = true;
+    g_ttyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  }
+  g_handed = g_ttyFd >= 0 && tcgetpgrp(g_ttyFd) == g_pgrp;
+  return g_handed ? g_ttyFd : -1;
+}
+
+void ModesHandTo(pid_t group) {
+  if (!g_handed) return;
+  sigset_t old;
+  BlockTtou(&old);
+  tcsetpgrp(g_ttyFd, group);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void ModesTakeForeground() {
+  if (g_ttyFd < 0 || !(g_handed || g_mayReclaim) || tcgetpgrp(g_ttyFd) == g_pgrp) return;
+  sigset_t old;
+  BlockTtou(&old);
+  tcsetpgrp(g_ttyFd, g_pgrp);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void ModesHandAgain(pid_t group) {
+  g_handed = g_ttyFd >= 0 && tcgetpgrp(g_ttyFd) == g_pgrp;
+  ModesHandTo(group);
+}
+
 void ModesNoteContinued() {
   if (g_hadForeground) g_mayReclaim = tcgetpgrp(g_ttyFd) == g_pgrp;
 }
 
 void ModesAfterTask(bool rawAgain) {
-  bool reclaim = g_ttyFd >= 0 && g_mayReclaim && tcgetpgrp(g_ttyFd) != g_pgrp;
+  bool reclaim = g_ttyFd >= 0 && (g_mayReclaim || g_handed) && tcgetpgrp(g_ttyFd) != g_pgrp;
+  g_handed = false;
   sigset_t old;
   if (reclaim) {
-    // The task made its own group the foreground and left it so: taken
-    // back as a shell does, or the next change of mode would stop the
-    // program.
+    // The task's group has the foreground (given to it, or taken by the
+    // task and left so): taken back as a shell does, or the next change of
+    // mode would stop the program.
     BlockTtou(&old);
     tcsetpgrp(g_ttyFd, g_pgrp);
   }

@@ -2,6 +2,8 @@
 // the foreground process group, and the bytes that give the terminal back.
 // Everything here but ModesStart is async-signal-safe.
 #pragma once
+#include <sys/types.h>
+
 #include <cstddef>
 
 // Records what the terminal is like and sets raw mode on the key terminal.
@@ -17,6 +19,17 @@ void ModesGiveBack();
 // the modes the renderer relies on re-established, and raw mode again
 // unless the program is about to end.
 void ModesAfterTask(bool rawAgain);
+// The terminal a task's group is to have as its foreground: the
+// controlling terminal when the program's own group is its foreground, else
+// -1 (cron, a start with &).
+int ModesTaskTerminal();
+// That terminal's foreground to the task's group (when the program had it).
+void ModesHandTo(pid_t group);
+// The task's group stopped: the foreground back to the program's group.
+void ModesTakeForeground();
+// Continued: the foreground to the task's group again when the program's
+// group has it (fg, not bg).
+void ModesHandAgain(pid_t group);
 // The program was continued after a stop: it may take the foreground back
 // after a task only while the shell keeps giving it to the program.
 void ModesNoteContinued();

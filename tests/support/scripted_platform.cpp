@@ -4,6 +4,7 @@
 
 #include "platform/host/dos_filetime.h"
 #include "platform/host/dos_paths.h"
+#include "platform/host/stamp_undo.h"
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"
 
@@ -36,6 +37,12 @@ bool ScriptedPlatform::SetFileStamp(int fd, uint32_t packed, std::string* reason
   }
   return WriteFileStamp(fd, packed, reason);
 }
+
+void ScriptedPlatform::KeepStampUndo(int fd) { KeepStampForUndo(fd); }
+
+void ScriptedPlatform::DropStampUndo() { DropStampForUndo(); }
+
+bool ScriptedPlatform::UndoStamp() { return PutStampBack(); }
 
 void ScriptedPlatform::Advance(int64_t ms) {
   monotonicNs += ms * 1000000;
@@ -76,6 +83,7 @@ KeyEvent ScriptedPlatform::ReadKey() {
 
 int ScriptedPlatform::RunProgram(const std::string& path, const std::string& line) {
   shellCalls.push_back({path, line});
+  TaskHasStarted();
   if (onRun) onRun(shellCalls.back());
   if (taskStatuses.empty()) return 0;
   int status = taskStatuses.front();

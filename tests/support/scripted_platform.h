@@ -77,6 +77,9 @@ class ScriptedPlatform : public Platform {
   bool PlainText() override { return plain; }
   uint32_t GetFileStamp(int fd) override;
   bool SetFileStamp(int fd, uint32_t packed, std::string* reason) override;
+  void KeepStampUndo(int fd) override;
+  void DropStampUndo() override;
+  bool UndoStamp() override;
   void Flush(Screen&) override { flushes++; }
   void ScreenCheckpoint(Screen&) override { checkpoints++; }
   void Wait(int ms) override;
