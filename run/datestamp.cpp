@@ -4,6 +4,7 @@
 #include "run/datestamp.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/display/console.h"
 #include "platform/display/cp437.h"
@@ -40,17 +41,24 @@ void WaitForRunLock() {
   WriteText(kWaitingMessage);
   Flush();
   bool inputEnded = false;
+  std::vector<KeyEvent> typed;
   while (true) {
     // One key a step at most: at the end of input the wait simply goes on.
     if (!inputEnded && P().KeyWaiting()) {
-      int key = P().ReadKey().key;
-      if (key == kKeyEscape) AbortOutcome();
-      if (key == kKeyEndOfInput) inputEnded = true;
+      KeyEvent key = P().ReadKey();
+      if (key.key == kKeyEscape) AbortOutcome();
+      if (key.key == kKeyEndOfInput)
+        inputEnded = true;
+      else
+        typed.push_back(key);
     }
     if (TryRunLock(&State.Lock)) break;
     P().Wait(kLockStepMs);
   }
   WipeLine(static_cast<int>(sizeof kWaitingMessage - 1));
+  // The other keys typed while waiting are this run's: its next prompt
+  // reads them.
+  for (const KeyEvent& key : typed) P().KeepKey(key);
 }
 
 }  // namespace

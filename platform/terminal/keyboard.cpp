@@ -104,26 +104,22 @@ void Keyboard::TakeMouseRelease(int timeoutMs) {
   buttonDown_ = false;
 }
 
-bool Keyboard::ReadKeyWithin(int timeoutMs, KeyEvent* event) {
+bool Keyboard::ReadInputWithin(int timeoutMs, KeyEvent* event) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (held_.empty() && !pending_) {
+  while (!pending_) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0 || ended_) return false;
     Next(static_cast<int>(left.count()));
   }
-  *event = ReadKey();
+  *event = *pending_;
+  pending_.reset();
   return true;
 }
 
-void Keyboard::KeepWhatHasCome() {
-  if (pending_) {
-    held_.push_back(*pending_);
-    pending_.reset();
-  }
-  while (Next(0)) {
-    held_.push_back(*pending_);
-    pending_.reset();
-  }
+void Keyboard::DropEarlyMouse() {
+  // Decoding drops what is not wanted and stops at the first key, so only
+  // the bytes of the reports and of that key are taken.
+  if (!mouseWanted_ && held_.empty() && !pending_) Next(0);
 }
 
 bool Keyboard::BytesWaiting() {

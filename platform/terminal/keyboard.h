@@ -37,14 +37,15 @@ class Keyboard {
   bool KeyWaiting();
   // Waits for a key; kKeyEndOfInput once the input has ended.
   KeyEvent ReadKey();
-  // Waits up to timeoutMs for an event; false when none came.
-  bool ReadKeyWithin(int timeoutMs, KeyEvent* event);
+  // Waits up to timeoutMs for an event from the input (the kept keys stay
+  // where they are); false when none came.
+  bool ReadInputWithin(int timeoutMs, KeyEvent* event);
   // A key read while the program waited for something else: handed out
   // again, in the order kept, before anything still to be read.
   void Keep(const KeyEvent& key) { held_.push_back(key); }
-  // Reads what has already come in: its keys are kept for the next read,
-  // what else it holds (mouse reports, when not wanted) is dropped.
-  void KeepWhatHasCome();
+  // Drops the mouse reports that have already come in, up to the first key
+  // (which stays for the next read): called before mouse reports are wanted.
+  void DropEarlyMouse();
   // Bytes have come in that no read has taken yet.
   bool BytesWaiting();
   // When a button was pressed and not yet let go, waits up to timeoutMs for

@@ -338,6 +338,12 @@ void PtySession::ReadAvailable(int timeoutMs) {
     term_.Feed(std::string_view(buf, static_cast<size_t>(n)));
   }
   std::string replies = term_.TakeReplies();
+  if (!options_.backgroundReply.empty()) {
+    constexpr std::string_view kAsk = "\x1b]11;?";
+    size_t at = output_.find(kAsk, askLookedAt_);
+    if (at != std::string::npos) replies.insert(0, options_.backgroundReply);
+    askLookedAt_ = at != std::string::npos ? at + kAsk.size() : output_.size() - std::min(output_.size(), kAsk.size());
+  }
   if (!replies.empty()) Send(replies);
 }
 

@@ -113,6 +113,9 @@ struct PtyOptions {
   // instead of the terminal (the terminal stays its controlling terminal).
   std::string stdinPath;
   std::string stdoutPath;
+  // When not empty, what the terminal answers when the program asks for its
+  // background colour (OSC 11), sent before the emulator's own replies.
+  std::string backgroundReply;
 };
 
 // The program is started as a job of a tiny session leader (as under a
@@ -189,6 +192,7 @@ class PtySession {
   int rawStatus_ = 0;
   termios before_{};
   std::string output_;
+  size_t askLookedAt_ = 0;  // how far the output was searched for the background query
 };
 
 // True when the settings are those of a terminal in cooked mode (line
