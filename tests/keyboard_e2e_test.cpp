@@ -137,6 +137,30 @@ TEST(MenuInput, ClicksOffTheTopicsAndTerminalRepliesChangeNothing) {
   ExpectTerminalGivenBack(s);
 }
 
+// A click made before the menu was drawn (a program left reporting on)
+// chose nothing the user could see: it is dropped, and a key typed with it
+// still counts. Another start holds the lock meanwhile, so the menu cannot
+// come before the click is in.
+TEST(MenuInput, AClickBeforeTheMenuWasDrawnChoosesNothing) {
+  DueRun run(kMenuFile);
+  e2e::HeldLock lock(run.cfg);
+  PtySession s(run.Options({"/D"}));
+  ASSERT_TRUE(s.WaitForText("Running under")) << s.ScreenText();
+  s.Send(OldClick(30, 22) + UrxvtClick(30, 22) + "\x1b[<0;30;22M\x1b[<0;30;22m");  // on "Quit & Update"
+  s.Pump(100);
+  lock.Release();
+  ASSERT_TRUE(s.WaitForText(kMenuTitle)) << s.ScreenText();
+  s.WaitQuiet(300);
+  EXPECT_TRUE(s.Running()) << s.ScreenText();
+  EXPECT_EQ(s.CellText(25, 20), "\u25BA") << "topic 1 still highlighted";
+  s.Send("4");
+  ExitStatus end = s.WaitForExit();
+  ASSERT_TRUE(end.ended) << s.ScreenText();
+  EXPECT_EQ(end.code, 0);
+  EXPECT_FALSE(run.Marked());
+  EXPECT_TRUE(s.Term().Contains("Datestamp Not Updated!")) << s.ScreenText();
+}
+
 TEST(MenuInput, KeysTypedAfterTheChoiceReachTheFirstTask) {
   DueRun run(kMenuFile);
   PtySession s(run.Options());
