@@ -237,13 +237,13 @@ Background RealPlatform::AwaitReplies(int ms) {
   Background found = Background::Unknown;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   keyboard_.SetRepliesWanted(true);
-  while (replyOwed_) {
+  while (keyboard_.RepliesOwed()) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     KeyEvent k;
     if (left.count() <= 0 || !keyboard_.ReadInputWithin(static_cast<int>(left.count()), &k)) break;
     if (k.key == kReplyAttributes)
-      replyOwed_ = false;
-    else if (k.key == kReplyLightBackground)
+      continue;  // the last answer: the keyboard owes none now
+    if (k.key == kReplyLightBackground)
       found = Background::Light;
     else if (k.key == kReplyDarkBackground)
       found = Background::Dark;
@@ -259,13 +259,15 @@ Background RealPlatform::AskBackground() {
   // taken for keys by whatever reads them next, so nothing is asked.
   if (plain_ || !keysFromTerminal_ || keyboard_.BytesWaiting()) return Background::Unknown;
   TerminalWrite(esc::kAskBackground);
-  replyOwed_ = true;
+  keyboard_.SetRepliesOwed(true);
   return AwaitReplies(kReplyWaitMs);
 }
 
 void RealPlatform::SettleReplies() {
-  if (replyOwed_) AwaitReplies(kReplyWaitMs);
-  replyOwed_ = false;
+  // A reply that came while keys were read was dropped there, and is owed
+  // no more.
+  if (keyboard_.RepliesOwed()) AwaitReplies(kReplyWaitMs);
+  keyboard_.SetRepliesOwed(false);  // a terminal that never ends its answers costs one wait
 }
 
 int RealPlatform::RunProgram(const std::string& path, const std::string& line) {

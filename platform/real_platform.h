@@ -70,7 +70,6 @@ class RealPlatform : public Platform {
   bool sizeRead_ = false;
   bool mouseOn_ = false;
   bool keysFromTerminal_ = false;
-  bool replyOwed_ = false;  // the background was asked, its last reply not read
   int recordFd_ = -1;  // opened at the first line of the run
   std::string recordLine_;
   bool recordTried_ = false;

@@ -213,4 +213,34 @@ TEST_F(KeyboardTest, AStringCutByTheEndOfInputIsNoKey) {
   EXPECT_EQ(kb.ReadKey().key, kKeyEndOfInput);
 }
 
+// The answers to a query are events only while awaited; the attributes
+// reply that ends them settles the debt even when it comes unawaited, and
+// the keys around them stay keys.
+TEST_F(KeyboardTest, RepliesAreEventsOnlyWhileAwaited) {
+  Keyboard kb(fds[0]);
+  kb.SetRepliesOwed(true);
+  kb.SetRepliesWanted(true);
+  Type("1" "\x1b]11;rgb:ffff/ffff/ffff\x07" "\x1b[?64;1c" "2");
+  for (int want : {int{'1'}, kReplyLightBackground, kReplyAttributes, int{'2'}}) EXPECT_EQ(kb.ReadKey().key, want);
+  EXPECT_FALSE(kb.RepliesOwed());
+
+  kb.SetRepliesWanted(false);
+  kb.SetRepliesOwed(true);
+  Type("\x1b]11;rgb:0000/0000/0000\x1b\\" "\x9b?1;2c" "3");
+  EXPECT_EQ(kb.ReadKey().key, '3');
+  EXPECT_FALSE(kb.RepliesOwed()) << "a late reply, read among the keys";
+}
+
+// Keys kept while the program waited for something else come first, in
+// their order.
+TEST_F(KeyboardTest, KeptKeysComeBeforeTheInput) {
+  Keyboard kb(fds[0]);
+  Type("c");
+  kb.Keep(KeyEvent{'a', 0, 0});
+  kb.Keep(KeyEvent{'b', 0, 0});
+  EXPECT_TRUE(kb.KeyWaiting());
+  for (int want : {'a', 'b', 'c'}) EXPECT_EQ(kb.ReadKey().key, want);
+  EXPECT_EQ(LeftInThePipe(), "");
+}
+
 }  // namespace

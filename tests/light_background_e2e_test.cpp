@@ -115,4 +115,29 @@ TEST(BackgroundQuery, AnAlreadyRunStartAsksNothing) {
   EXPECT_TRUE(s.Look(1, RowWith(s, kDateLine)).bgDefault);
 }
 
+// Answers that come after the wait are read before the first task gets the
+// terminal, so its read has only what was typed; the late answer changes no
+// colour.
+TEST(BackgroundQuery, ALateAnswerIsDroppedBeforeATaskReads) {
+  e2e::Dir dir;
+  const std::string cfg = dir / "daily.cfg";
+  e2e::WriteDue(cfg, "#Late\n\n\n\nread x; echo \"[$x]\" > got.txt\n");
+  PtyOptions o = StartInDir(dir.path, {cfg, "/D"});
+  o.unsetEnv = {"COMSPEC"};
+  o.backgroundReply = "\x1b]11;rgb:ffff/ffff/ffff\x1b\\";
+  o.replyDelayMs = 400;
+  PtySession s(o);
+  ASSERT_TRUE(s.WaitForText("Executing TarnWick Tasks")) << s.ScreenText();
+  const int row = RowWith(s, kDateLine);
+  ASSERT_GT(row, 0);
+  EXPECT_TRUE(s.Look(1, row).bgDefault) << "the answer came too late";
+  ASSERT_TRUE(s.WaitForText("Running Task #1", 15000)) << s.ScreenText();
+  s.Send("typed\r");
+  ExitStatus end = s.WaitForExit(30000);
+  ASSERT_TRUE(end.ended) << s.ScreenText();
+  EXPECT_EQ(end.code, 0);
+  EXPECT_EQ(e2e::Read(dir / "got.txt"), "[typed]\n");
+  EXPECT_EQ(Count(s.Output(), kAsk), 1u);
+}
+
 }  // namespace

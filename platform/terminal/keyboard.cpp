@@ -32,6 +32,7 @@ void Keyboard::SkipRest() {
 
 bool Keyboard::Accept(const KeyEvent& event) {
   if (event.key == kKeyNone) return false;
+  if (event.key == kReplyAttributes) repliesOwed_ = false;
   if (IsReply(event.key)) return repliesWanted_;
   if (IsMouseEvent(event.key)) {
     if (!mouseWanted_) return false;

@@ -33,6 +33,10 @@ class Keyboard {
   // The terminal's replies to a query are events only while they are
   // awaited; otherwise they are read whole and dropped.
   void SetRepliesWanted(bool on) { repliesWanted_ = on; }
+  // A query has gone out: its answers are owed until the attributes reply
+  // (DA1) that ends them is read, awaited or not (or until given up).
+  void SetRepliesOwed(bool owed) { repliesOwed_ = owed; }
+  bool RepliesOwed() const { return repliesOwed_; }
   // A key is ready, or the input has ended (so waits for a key end).
   bool KeyWaiting();
   // Waits for a key; kKeyEndOfInput once the input has ended.
@@ -69,6 +73,7 @@ class Keyboard {
   std::string kf1_;
   bool mouseWanted_ = false;
   bool repliesWanted_ = false;
+  bool repliesOwed_ = false;
   bool buttonDown_ = false;
   bool ended_ = false;
   std::string sequence_;  // the bytes read of the key being decoded
