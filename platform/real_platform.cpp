@@ -221,10 +221,9 @@ void RealPlatform::MouseReporting(bool on) {
   // mouse is still reported, it never reaches a task.
   if (!on) keyboard_.TakeMouseRelease(kMouseReleaseWaitMs);
   if (on) {
-    // A click made before the menu was drawn (reporting left on by another
-    // program) chose nothing the user could see: dropped, keys typed ahead
-    // stay.
-    Flush(TheScreen());
+    // A click reported before the menu was drawn (reporting left on by
+    // another program) chose nothing the user could see: dropped before
+    // reports are asked for, keys typed ahead stay.
     keyboard_.DropEarlyMouse();
   }
   keyboard_.SetMouseWanted(on);
