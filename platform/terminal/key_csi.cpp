@@ -180,7 +180,13 @@ DecodeResult Csi(std::string_view bytes, bool more) {
   for (; i < bytes.size(); ++i) {
     auto c = static_cast<unsigned char>(bytes[i]);
     if (c >= 0x40 && c <= 0x7E) {
-      return Classify(bytes.substr(2, paramsEnd - 2), intermediates, static_cast<char>(c), i + 1);
+      DecodeResult r = Classify(bytes.substr(2, paramsEnd - 2), intermediates, static_cast<char>(c), i + 1);
+      if (r.skip == Skip::Paste && !more) {
+        // Nothing more is coming: the paste is what is here.
+        r.consumed += SkipOn(bytes.substr(r.consumed), Skip::Paste, false).consumed;
+        r.skip = Skip::None;
+      }
+      return r;
     }
     if (c == kCan || c == kSub) return Dropped(i + 1);  // cancelled
     if (c >= 0x30 && c <= 0x3F) {
