@@ -256,4 +256,28 @@ TEST(AnyKey, FunctionKeysDeleteAndAltGoOnAMouseReportDoesNot) {
   EXPECT_TRUE(s.Term().Contains("Abort! 1 task(s) not run.")) << s.ScreenText();
 }
 
+// Keys that send more than a byte go on too: a UTF-8 character of three
+// and of four bytes, rxvt's Shift+Delete and the kitty protocol's Ctrl+A;
+// the kitty protocol's Escape is Escape.
+TEST(AnyKey, UtfEightRxvtAndKittyKeysGoOnKittyEscapeStops) {
+  DueRun run("#Keys\n*ALLPAUSE*\n*ALLNOCLEAR*\n\n"
+             "echo A >> out.txt\necho B >> out.txt\necho C >> out.txt\necho D >> out.txt\necho E >> out.txt\n"
+             "echo F >> out.txt\n");
+  PtySession s(run.Options({"/D", "/W"}));
+  const char* keys[] = {"\xe2\x82\xac", "\xf0\x9f\x98\x80", "\x1b[3$", "\x1b[97;5u"};
+  std::string ran;
+  for (int i = 0; i < 4; ++i) {
+    ran += std::string(1, static_cast<char>('A' + i)) + "\n";
+    ASSERT_TRUE(WaitForPromptAfter(s, run, ran, i + 1)) << run.Out() << s.ScreenText();
+    s.Send(keys[i]);
+  }
+  ASSERT_TRUE(WaitForPromptAfter(s, run, "A\nB\nC\nD\nE\n", 5)) << run.Out() << s.ScreenText();
+  s.Send("\x1b[27u");
+  ExitStatus end = s.WaitForExit(15000);
+  ASSERT_TRUE(end.ended) << s.ScreenText();
+  EXPECT_EQ(end.code, 0);
+  EXPECT_EQ(run.Out(), "A\nB\nC\nD\nE\n");
+  EXPECT_TRUE(s.Term().Contains("Abort! 1 task(s) not run.")) << s.ScreenText();
+}
+
 }  // namespace
