@@ -140,4 +140,32 @@ TEST(BackgroundQuery, ALateAnswerIsDroppedBeforeATaskReads) {
   EXPECT_EQ(Count(s.Output(), kAsk), 1u);
 }
 
+// Text written after a task's output, where the task left the cursor: the
+// pause prompt stands on black too.
+TEST(BackgroundQuery, OnALightOneThePausePromptAfterATaskStandsOnBlack) {
+  e2e::Dir dir;
+  const std::string cfg = dir / "daily.cfg";
+  e2e::WriteDue(cfg, "#Pause\n\n\n\n*PAUSE*\necho from the task\n");
+  PtyOptions o = StartInDir(dir.path, {cfg, "/D", "/W"});
+  o.unsetEnv = {"COMSPEC"};
+  o.backgroundReply = "\x1b]11;rgb:ffff/ffff/ffff\x07";
+  PtySession s(o);
+  ASSERT_TRUE(s.WaitForText("to continue or", 15000)) << s.ScreenText();
+  s.WaitQuiet();
+  const int row = RowWith(s, "to continue or");
+  const int col = static_cast<int>(s.RowText(row).find("TARNWICK:")) + 1;
+  CellLook look = s.Look(col, row);
+  EXPECT_EQ(look.fg, 10) << "light green";
+  EXPECT_FALSE(look.bgDefault);
+  EXPECT_EQ(look.bg, 0);
+  // The task's own output keeps the terminal's colours.
+  const int taskRow = RowWith(s, "from the task");
+  ASSERT_GT(taskRow, 0);
+  EXPECT_TRUE(s.Look(1, taskRow).bgDefault);
+  s.Send(" ");
+  ExitStatus end = s.WaitForExit(15000);
+  ASSERT_TRUE(end.ended) << s.ScreenText();
+  EXPECT_EQ(end.code, 0);
+}
+
 }  // namespace
