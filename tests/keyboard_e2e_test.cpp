@@ -161,6 +161,28 @@ TEST(MenuInput, AClickBeforeTheMenuWasDrawnChoosesNothing) {
   EXPECT_TRUE(s.Term().Contains("Datestamp Not Updated!")) << s.ScreenText();
 }
 
+// A report split by a slow link, longer than any key's wait, and the 8-bit
+// forms of a cursor report, DA1's reply and Delete, none of which chooses:
+// were the split report Alt+[ and its bytes, its "4" would abort.
+TEST(MenuInput, SplitReportsAndEightBitControlsChooseNothing) {
+  DueRun run(kMenuFile);
+  PtySession s(run.Options({"/D"}));
+  ASSERT_TRUE(s.WaitForText(kMenuTitle)) << s.ScreenText();
+  s.Send("\x1b[");
+  s.Pump(1200);
+  s.Send("<0;40;12M\x1b[<0;40;12m");  // on the description window, no topic
+  s.Send("\x9b" "2;1R" "\x9b?64;1;2c" "\xc2\x9b" "3~" "\x8f" "B");  // the last: Down
+  s.WaitQuiet(300);
+  EXPECT_TRUE(s.Running()) << s.ScreenText();
+  EXPECT_EQ(s.CellText(25, 21), "\u25BA") << "Down moved to topic 2, nothing chose";
+  s.Send("4");
+  ExitStatus end = s.WaitForExit();
+  ASSERT_TRUE(end.ended) << s.ScreenText();
+  EXPECT_EQ(end.code, 0);
+  EXPECT_FALSE(run.Marked());
+  EXPECT_EQ(run.Got(), "");
+}
+
 TEST(MenuInput, KeysTypedAfterTheChoiceReachTheFirstTask) {
   DueRun run(kMenuFile);
   PtySession s(run.Options());
