@@ -28,6 +28,9 @@ struct DosTime {
   uint16_t Hour = 0, Minute = 0, Second = 0, Hundredths = 0;
 };
 
+// The terminal's background, as far as it answers.
+enum class Background : uint8_t { Unknown, Dark, Light };
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -79,6 +82,13 @@ class Platform {
   virtual bool KeyWaiting() = 0;
   virtual KeyEvent ReadKey() = 0;  // blocks; kKeyEndOfInput when input has ended
   virtual void MouseReporting(bool on) = 0;
+  // A key read while the program waited for something else (the run lock):
+  // handed out again, in the order kept, before any key still to come.
+  virtual void KeepKey(const KeyEvent& key) = 0;
+  // Asks the terminal for its background colour, a bounded wait; keys that
+  // come before the answer are kept. Unknown where it cannot tell, or where
+  // bytes already wait to be read (they are the user's, not an answer).
+  virtual Background AskBackground() = 0;
 
   // Runs path with the arguments "-c" and line, waits for it to end; the
   // task's wait status (as waitpid gives it), -1 when it could not start.

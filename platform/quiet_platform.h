@@ -32,6 +32,8 @@ class QuietPlatform : public Platform {
   bool KeyWaiting() override { return true; }
   KeyEvent ReadKey() override { return KeyEvent{kKeyEndOfInput, 0, 0}; }
   void MouseReporting(bool) override {}
+  void KeepKey(const KeyEvent&) override {}  // it reads none
+  Background AskBackground() override { return Background::Unknown; }
   int RunProgram(const std::string&, const std::string&) override { return -1; }
 
  private:

@@ -4,6 +4,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/terminal/escapes.h"
@@ -25,6 +26,9 @@ namespace {
 
 constexpr int kDirectColour = 1 << 24;
 constexpr int kFramePauseMs = 8;
+// How long the terminal's answers to the background query are waited for,
+// and as long again for a late one before a task or the end.
+constexpr int kReplyWaitMs = 100;
 // In plain-text mode the pauses for reading (a second or more) and the
 // animation steps (a few ms) are left out; the steps between them are the
 // polls of a wait for something outside the program (a key, the run lock),
@@ -121,6 +125,7 @@ RealPlatform::RealPlatform(int keyFd, int outFd)
   TerminfoFacts facts;
   if (!plain_ || isatty(keyFd)) facts = ReadTerminfo(EnvValue("TERM"));
   keyboard_.SetKf1(facts.kf1);
+  keysFromTerminal_ = isatty(keyFd) == 1;
   colours_ = plain_ ? 0 : ColourCountFrom(EnvValue("NO_COLOR"), EnvValue("COLORTERM"), facts.known, facts.colours);
   renderer_.SetMonochrome(colours_ == 0);
   renderer_.SetErasesChars(facts.erasesChars);
@@ -237,18 +242,63 @@ void RealPlatform::FramePause() {
 
 bool RealPlatform::KeyWaiting() { return keyboard_.KeyWaiting(); }
 KeyEvent RealPlatform::ReadKey() { return keyboard_.ReadKey(); }
+void RealPlatform::KeepKey(const KeyEvent& key) { keyboard_.Keep(key); }
 
 void RealPlatform::MouseReporting(bool on) {
   // The release of the click that decided comes after it: taken while the
   // mouse is still reported, it never reaches a task.
   if (!on) keyboard_.TakeMouseRelease(kMouseReleaseWaitMs);
+  if (on) {
+    // A click reported before the menu was drawn (reporting left on by
+    // another program) chose nothing the user could see: dropped before
+    // reports are asked for, keys typed ahead stay.
+    keyboard_.DropEarlyMouse();
+  }
   keyboard_.SetMouseWanted(on);
   mouseOn_ = on;
   if (plain_) return;
   TerminalWrite(on ? esc::kMouseOn : esc::kMouseOff);
 }
 
+Background RealPlatform::AwaitReplies(int ms) {
+  Background found = Background::Unknown;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  keyboard_.SetRepliesWanted(true);
+  while (keyboard_.RepliesOwed()) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    KeyEvent k;
+    if (left.count() <= 0 || !keyboard_.ReadInputWithin(static_cast<int>(left.count()), &k)) break;
+    if (k.key == kReplyAttributes)
+      continue;  // the last answer: the keyboard owes none now
+    if (k.key == kReplyLightBackground)
+      found = Background::Light;
+    else if (k.key == kReplyDarkBackground)
+      found = Background::Dark;
+    else
+      keyboard_.Keep(k);  // typed before the answers came: this run's key
+  }
+  keyboard_.SetRepliesWanted(false);
+  return found;
+}
+
+Background RealPlatform::AskBackground() {
+  // Bytes already waiting are the user's: a reply behind them could be
+  // taken for keys by whatever reads them next, so nothing is asked.
+  if (plain_ || !keysFromTerminal_ || keyboard_.BytesWaiting()) return Background::Unknown;
+  TerminalWrite(esc::kAskBackground);
+  keyboard_.SetRepliesOwed(true);
+  return AwaitReplies(kReplyWaitMs);
+}
+
+void RealPlatform::SettleReplies() {
+  // A reply that came while keys were read was dropped there, and is owed
+  // no more.
+  if (keyboard_.RepliesOwed()) AwaitReplies(kReplyWaitMs);
+  keyboard_.SetRepliesOwed(false);  // a terminal that never ends its answers costs one wait
+}
+
 int RealPlatform::RunProgram(const std::string& path, const std::string& line) {
+  SettleReplies();
   Screen& screen = TheScreen();
   if (plain_) {
     // Console text written since the last task goes out before this one's.
@@ -286,10 +336,12 @@ void RealPlatform::Record(const std::string& fields) {
 }
 
 void RealPlatform::AtExit(Screen& screen) {
-  if (plain_)
+  if (plain_) {
     TerminalWrite(plainWriter_.Checkpoint(screen));
-  else
+  } else {
+    SettleReplies();
     Flush(screen);
+  }
 }
 
 void RealPlatform::Resized(Screen& screen) {

@@ -42,6 +42,8 @@ class RealPlatform : public Platform {
   bool KeyWaiting() override;
   KeyEvent ReadKey() override;
   void MouseReporting(bool on) override;
+  void KeepKey(const KeyEvent& key) override;
+  Background AskBackground() override;
   int RunProgram(const std::string& path, const std::string& line) override;
   void Record(const std::string& fields) override;
   bool Recording() override;
@@ -58,6 +60,13 @@ class RealPlatform : public Platform {
   int64_t totalBytes_ = -1;
   bool totalRead_ = false;
   void ReadTerminalSize();
+  // Reads the input for up to ms until the attributes reply that ends the
+  // background query's answers; keys are kept. The background found, or
+  // Unknown.
+  Background AwaitReplies(int ms);
+  // A reply still owed is read and dropped before the terminal is handed
+  // to a task or given back.
+  void SettleReplies();
 
   int outFd_;
   bool plain_;
@@ -66,6 +75,7 @@ class RealPlatform : public Platform {
   int termRows_ = 25;
   bool sizeRead_ = false;
   bool mouseOn_ = false;
+  bool keysFromTerminal_ = false;
   RecordFile record_;  // opened at the first line of the run
   std::string recordLine_;
   bool recordTried_ = false;

@@ -4,6 +4,7 @@
 #include "run/datestamp.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/host/dos_filetime.h"
 #include "platform/terminal/keys.h"
@@ -35,17 +36,24 @@ bool LockGotQuietly() {
 bool WaitForRunLock() {
   LockWaitingLine();
   bool inputEnded = false;
+  std::vector<KeyEvent> typed;
   while (true) {
     // One key a step at most: at the end of input the wait simply goes on.
     if (!inputEnded && P().KeyWaiting()) {
-      int key = P().ReadKey().key;
-      if (key == kKeyEscape) return false;
-      if (key == kKeyEndOfInput) inputEnded = true;
+      KeyEvent key = P().ReadKey();
+      if (key.key == kKeyEscape) return false;
+      if (key.key == kKeyEndOfInput)
+        inputEnded = true;
+      else
+        typed.push_back(key);
     }
     if (TryRunLock(&State.Lock)) break;
     P().Wait(kLockStepMs);
   }
   WipeLockWaitingLine();
+  // The other keys typed while waiting are this run's: its next prompt
+  // reads them.
+  for (const KeyEvent& key : typed) P().KeepKey(key);
   return true;
 }
 

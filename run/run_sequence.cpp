@@ -5,6 +5,8 @@
 
 #include <exception>
 
+#include "platform/display/console.h"
+#include "platform/display/light_background.h"
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"
 #include "platform/display/video.h"
@@ -56,6 +58,16 @@ void StartUpSteps() {
   State.TodayText.DayText = TwoDigits(State.Today.Day);
 }
 
+// The run reads keys from here on, so the terminal may be asked for its
+// background (an already-run start never asks: what is typed then is the
+// shell's). On a light one the text drawn so far goes on black at once.
+void LearnBackground() {
+  if (StartVideoMode() % 256 == 7) return;  // no colours: nothing to make readable
+  if (P().AskBackground() != Background::Light) return;
+  SetLightBackground(TheScreen());
+  Flush();
+}
+
 // The due path: the tasks are due.
 void DuePath() {
   DateLines();
@@ -90,6 +102,7 @@ void Phases(const std::vector<std::string>& params) {
     DateLines();
     AlreadyRunBanner();
   }
+  LearnBackground();
   RecordStart(TasksDue());
   HeaderScan();
   StartDateLines();

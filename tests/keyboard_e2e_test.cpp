@@ -137,6 +137,52 @@ TEST(MenuInput, ClicksOffTheTopicsAndTerminalRepliesChangeNothing) {
   ExpectTerminalGivenBack(s);
 }
 
+// A click made before the menu was drawn (a program left reporting on)
+// chose nothing the user could see: it is dropped, and a key typed with it
+// still counts. Another start holds the lock meanwhile, so the menu cannot
+// come before the click is in.
+TEST(MenuInput, AClickBeforeTheMenuWasDrawnChoosesNothing) {
+  DueRun run(kMenuFile);
+  e2e::HeldLock lock(run.cfg);
+  PtySession s(run.Options({"/D"}));
+  ASSERT_TRUE(s.WaitForText("Running under")) << s.ScreenText();
+  s.Send(OldClick(30, 22) + UrxvtClick(30, 22) + "\x1b[<0;30;22M\x1b[<0;30;22m");  // on "Quit & Update"
+  s.Pump(100);
+  lock.Release();
+  ASSERT_TRUE(s.WaitForText(kMenuTitle)) << s.ScreenText();
+  s.WaitQuiet(300);
+  EXPECT_TRUE(s.Running()) << s.ScreenText();
+  EXPECT_EQ(s.CellText(25, 20), "\u25BA") << "topic 1 still highlighted";
+  s.Send("4");
+  ExitStatus end = s.WaitForExit();
+  ASSERT_TRUE(end.ended) << s.ScreenText();
+  EXPECT_EQ(end.code, 0);
+  EXPECT_FALSE(run.Marked());
+  EXPECT_TRUE(s.Term().Contains("Datestamp Not Updated!")) << s.ScreenText();
+}
+
+// A report split by a slow link, longer than any key's wait, and the 8-bit
+// forms of a cursor report, DA1's reply and Delete, none of which chooses:
+// were the split report Alt+[ and its bytes, its "4" would abort.
+TEST(MenuInput, SplitReportsAndEightBitControlsChooseNothing) {
+  DueRun run(kMenuFile);
+  PtySession s(run.Options({"/D"}));
+  ASSERT_TRUE(s.WaitForText(kMenuTitle)) << s.ScreenText();
+  s.Send("\x1b[");
+  s.Pump(1200);
+  s.Send("<0;40;12M\x1b[<0;40;12m");  // on the description window, no topic
+  s.Send("\x9b" "2;1R" "\x9b?64;1;2c" "\xc2\x9b" "3~" "\x8f" "B");  // the last: Down
+  s.WaitQuiet(300);
+  EXPECT_TRUE(s.Running()) << s.ScreenText();
+  EXPECT_EQ(s.CellText(25, 21), "\u25BA") << "Down moved to topic 2, nothing chose";
+  s.Send("4");
+  ExitStatus end = s.WaitForExit();
+  ASSERT_TRUE(end.ended) << s.ScreenText();
+  EXPECT_EQ(end.code, 0);
+  EXPECT_FALSE(run.Marked());
+  EXPECT_EQ(run.Got(), "");
+}
+
 TEST(MenuInput, KeysTypedAfterTheChoiceReachTheFirstTask) {
   DueRun run(kMenuFile);
   PtySession s(run.Options());
@@ -229,6 +275,30 @@ TEST(AnyKey, FunctionKeysDeleteAndAltGoOnAMouseReportDoesNot) {
   ASSERT_TRUE(end.ended) << s.ScreenText();
   EXPECT_EQ(end.code, 0);
   EXPECT_EQ(run.Out(), "A\nB\nC\nD\n");
+  EXPECT_TRUE(s.Term().Contains("Abort! 1 task(s) not run.")) << s.ScreenText();
+}
+
+// Keys that send more than a byte go on too: a UTF-8 character of three
+// and of four bytes, rxvt's Shift+Delete and the kitty protocol's Ctrl+A;
+// the kitty protocol's Escape is Escape.
+TEST(AnyKey, UtfEightRxvtAndKittyKeysGoOnKittyEscapeStops) {
+  DueRun run("#Keys\n*ALLPAUSE*\n*ALLNOCLEAR*\n\n"
+             "echo A >> out.txt\necho B >> out.txt\necho C >> out.txt\necho D >> out.txt\necho E >> out.txt\n"
+             "echo F >> out.txt\n");
+  PtySession s(run.Options({"/D", "/W"}));
+  const char* keys[] = {"\xe2\x82\xac", "\xf0\x9f\x98\x80", "\x1b[3$", "\x1b[97;5u"};
+  std::string ran;
+  for (int i = 0; i < 4; ++i) {
+    ran += std::string(1, static_cast<char>('A' + i)) + "\n";
+    ASSERT_TRUE(WaitForPromptAfter(s, run, ran, i + 1)) << run.Out() << s.ScreenText();
+    s.Send(keys[i]);
+  }
+  ASSERT_TRUE(WaitForPromptAfter(s, run, "A\nB\nC\nD\nE\n", 5)) << run.Out() << s.ScreenText();
+  s.Send("\x1b[27u");
+  ExitStatus end = s.WaitForExit(15000);
+  ASSERT_TRUE(end.ended) << s.ScreenText();
+  EXPECT_EQ(end.code, 0);
+  EXPECT_EQ(run.Out(), "A\nB\nC\nD\nE\n");
   EXPECT_TRUE(s.Term().Contains("Abort! 1 task(s) not run.")) << s.ScreenText();
 }
 

@@ -122,11 +122,39 @@ TEST_F(KeyboardTest, ALoneEscapeIsEscapeAndAnOpeningPairAnAltKey) {
   EXPECT_FALSE(kb.KeyWaiting());
   Type("\x1b");
   EXPECT_EQ(kb.ReadKey().key, kKeyEscape);
-  for (const char* pair : {"\x1b]", "\x1bP", "\x1b[", "\x1b_"}) {
+  // What opens a string, with nothing after it in time.
+  for (const char* pair : {"\x1b]", "\x1bP", "\x1b_"}) {
     Type(pair);
     EXPECT_EQ(kb.ReadKey().key, kKeyOther) << testing::PrintToString(std::string(pair));
     Type("5");
     EXPECT_EQ(kb.ReadKey().key, '5');
+  }
+  // Alt+[ and Alt+O wait for the next byte: a control byte shows they were
+  // keys, and is a key itself.
+  for (const char* pair : {"\x1b[", "\x1bO"}) {
+    Type(pair);
+    EXPECT_FALSE(kb.KeyWaiting()) << testing::PrintToString(std::string(pair));
+    Type("\r");
+    EXPECT_EQ(kb.ReadKey().key, kKeyOther) << testing::PrintToString(std::string(pair));
+    EXPECT_EQ(kb.ReadKey().key, kKeyEnter);
+  }
+}
+
+// A slow link may hold back the rest of a sequence for any time: a read
+// that gives up keeps what it has, and the next goes on with it.
+TEST_F(KeyboardTest, ASequenceWhoseRestComesLateIsStillOneKey) {
+  Keyboard kb(fds[0]);
+  kb.SetMouseWanted(true);
+  for (const char* head : {"\x1b[", "\x1b[1", "\x1b[<0;4", "\x9b" "12;4", "\xc2\x9b" "1;"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(head)));
+    Type(head);
+    EXPECT_FALSE(kb.KeyWaiting());
+    EXPECT_FALSE(kb.KeyWaiting());
+    Type(std::string(head).find('<') != std::string::npos ? "0;12M" : "0R");
+    Type("5");
+    KeyEvent k = kb.ReadKey();
+    if (k.key == kMouseLeft) k = kb.ReadKey();
+    EXPECT_EQ(k.key, '5');
   }
 }
 
@@ -183,6 +211,36 @@ TEST_F(KeyboardTest, AStringCutByTheEndOfInputIsNoKey) {
   Type("\x1b]11;rgb:0000/00");
   EndInput();
   EXPECT_EQ(kb.ReadKey().key, kKeyEndOfInput);
+}
+
+// The answers to a query are events only while awaited; the attributes
+// reply that ends them settles the debt even when it comes unawaited, and
+// the keys around them stay keys.
+TEST_F(KeyboardTest, RepliesAreEventsOnlyWhileAwaited) {
+  Keyboard kb(fds[0]);
+  kb.SetRepliesOwed(true);
+  kb.SetRepliesWanted(true);
+  Type("1" "\x1b]11;rgb:ffff/ffff/ffff\x07" "\x1b[?64;1c" "2");
+  for (int want : {int{'1'}, kReplyLightBackground, kReplyAttributes, int{'2'}}) EXPECT_EQ(kb.ReadKey().key, want);
+  EXPECT_FALSE(kb.RepliesOwed());
+
+  kb.SetRepliesWanted(false);
+  kb.SetRepliesOwed(true);
+  Type("\x1b]11;rgb:0000/0000/0000\x1b\\" "\x9b?1;2c" "3");
+  EXPECT_EQ(kb.ReadKey().key, '3');
+  EXPECT_FALSE(kb.RepliesOwed()) << "a late reply, read among the keys";
+}
+
+// Keys kept while the program waited for something else come first, in
+// their order.
+TEST_F(KeyboardTest, KeptKeysComeBeforeTheInput) {
+  Keyboard kb(fds[0]);
+  Type("c");
+  kb.Keep(KeyEvent{'a', 0, 0});
+  kb.Keep(KeyEvent{'b', 0, 0});
+  EXPECT_TRUE(kb.KeyWaiting());
+  for (int want : {'a', 'b', 'c'}) EXPECT_EQ(kb.ReadKey().key, want);
+  EXPECT_EQ(LeftInThePipe(), "");
 }
 
 }  // namespace

@@ -19,9 +19,15 @@ void PrintTo(const Event& e, std::ostream* os) { *os << "{" << e.key << " at " <
 
 constexpr Event K(int key) { return {key, 0, 0}; }
 
+// How the bytes of a piece are followed by the next: at once, or after a gap
+// longer than the escape timeout (shorter than the silence that ends a
+// string).
+enum class Gap { None, PastEscapeTimeout };
+
 // Decodes what is in buffer, as the keyboard does: with more, up to an
-// incomplete front (which stays in the buffer); without, to the end.
-void Drain(std::string& buffer, Skip& skip, bool more, std::vector<Event>& out) {
+// incomplete front (which stays in the buffer, unless a gap has passed its
+// wait); without, to the end.
+void Drain(std::string& buffer, Skip& skip, bool more, Gap gap, std::vector<Event>& out) {
   while (true) {
     if (skip != Skip::None) {
       SkipResult s = SkipOn(buffer, skip, more);
@@ -31,6 +37,7 @@ void Drain(std::string& buffer, Skip& skip, bool more, std::vector<Event>& out) 
     }
     if (buffer.empty()) return;
     DecodeResult r = DecodeKey(buffer, more);
+    if (r.incomplete && gap == Gap::PastEscapeTimeout && r.wait == Wait::Escape) r = DecodeKey(buffer, false);
     if (r.incomplete) return;
     ASSERT_GT(r.consumed, 0u);
     ASSERT_LE(r.consumed, buffer.size());
@@ -41,15 +48,36 @@ void Drain(std::string& buffer, Skip& skip, bool more, std::vector<Event>& out) 
 }
 
 // The bytes arriving in the pieces given, the last piece followed by silence.
-std::vector<Event> DecodePieces(const std::vector<std::string>& pieces) {
+std::vector<Event> DecodePieces(const std::vector<std::string>& pieces, Gap gap = Gap::None) {
   std::vector<Event> out;
   std::string buffer;
   Skip skip = Skip::None;
   for (size_t i = 0; i < pieces.size(); ++i) {
     buffer += pieces[i];
-    Drain(buffer, skip, i + 1 < pieces.size(), out);
+    Drain(buffer, skip, i + 1 < pieces.size(), gap, out);
   }
   EXPECT_TRUE(buffer.empty());
+  return out;
+}
+
+// Bytes as a reader wants to see them: printable ASCII as it is, the rest
+// in hex.
+std::string Readable(const std::string& bytes) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c == 0x1b) {
+      out += "ESC ";
+    } else if (c >= 0x20 && c < 0x7f) {
+      out += static_cast<char>(c);
+      out += ' ';
+    } else {
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+      out += ' ';
+    }
+  }
+  if (!out.empty()) out.pop_back();
   return out;
 }
 
@@ -82,9 +110,14 @@ const std::vector<Case> kCases = {
     {"ctrl-c is an ordinary key", "\x03", {K(3)}},
     {"nul", std::string(1, '\0'), {}},
     {"utf8 e acute", "\xc3\xa9", {K(130)}},
-    {"utf8 euro has no code", "\xe2\x82\xac", {}},
-    {"utf8 smiley would be a control code", "\xe2\x98\xba", {}},
-    {"stray high byte", "\x82", {K(130)}},
+    // Every UTF-8 character is a key, one with no code page 437 code too.
+    {"utf8 euro has no code", "\xe2\x82\xac", {K(kKeyOther)}},
+    {"utf8 section sign would be a control code", "\xc2\xa7", {K(kKeyOther)}},
+    {"utf8 smiley would be a control code", "\xe2\x98\xba", {K(kKeyOther)}},
+    {"utf8 emoji of four bytes", "\xf0\x9f\x98\x80", {K(kKeyOther)}},
+    {"utf8 no-break space", "\xc2\xa0", {K(255)}},
+    {"stray high byte", "\xfe", {K(0xfe)}},
+    {"overlong form is no character", "\xc0\xaf", {K(0xc0), K(0xaf)}},
     // The keys the program uses, in each of their forms.
     {"F1 ss3", "\x1bOP", {K(kKeyF1)}},
     {"F1 vt220", "\x1b[11~", {K(kKeyF1)}},
@@ -121,7 +154,39 @@ const std::vector<Case> kCases = {
     {"page down", "\x1b[6~", {K(kKeyOther)}},
     {"shift-tab", "\x1b[Z", {K(kKeyOther)}},
     {"keypad 5", "\x1b[E", {K(kKeyOther)}},
-    {"keypad enter ss3", "\x1bOM", {K(kKeyOther)}},
+    // The keypad in application mode: digits and Enter.
+    {"keypad enter ss3", "\x1bOM", {K(kKeyEnter)}},
+    {"keypad 0 ss3", "\x1bOp", {K('0')}},
+    {"keypad 3 ss3", "\x1bOs", {K('3')}},
+    {"keypad 9 ss3", "\x1bOy", {K('9')}},
+    {"keypad plus ss3", "\x1bOk", {K('+')}},
+    // rxvt's modified keys.
+    {"rxvt shift-delete", "\x1b[3$", {K(kKeyOther)}},
+    {"rxvt shift-end", "\x1b[8$", {K(kKeyEnd)}},
+    {"rxvt shift-F1", "\x1b[11$", {K(kKeyF1)}},
+    {"rxvt ctrl-F1", "\x1b[11^", {K(kKeyF1)}},
+    {"rxvt ctrl-insert", "\x1b[2^", {K(kKeyOther)}},
+    {"rxvt ctrl-shift-F11", "\x1b[23@", {K(kKeyOther)}},
+    {"rxvt shift-up", "\x1b[a", {K(kKeyUp)}},
+    {"rxvt shift-left", "\x1b[d", {K(kKeyLeft)}},
+    {"rxvt ctrl-down", "\x1bOb", {K(kKeyDown)}},
+    {"rxvt ctrl-right", "\x1bOc", {K(kKeyRight)}},
+    // The kitty keyboard protocol.
+    {"kitty escape", "\x1b[27u", {K(kKeyEscape)}},
+    {"kitty enter", "\x1b[13u", {K(kKeyEnter)}},
+    {"kitty 1", "\x1b[49u", {K('1')}},
+    {"kitty 3 with num lock", "\x1b[51;129u", {K('3')}},
+    {"kitty 1 press event", "\x1b[49;1:1u", {K('1')}},
+    {"kitty 1 repeat event", "\x1b[49;1:2u", {K('1')}},
+    {"kitty 1 release is no key", "\x1b[49;1:3u", {}},
+    {"kitty ctrl-1", "\x1b[49;5u", {K(kKeyOther)}},
+    {"kitty shift-a with alternates", "\x1b[97:65;2u", {K(kKeyOther)}},
+    {"kitty a with text", "\x1b[97;;97u", {K('a')}},
+    {"kitty keypad 2", "\x1b[57401u", {K('2')}},
+    {"kitty keypad enter", "\x1b[57414u", {K(kKeyEnter)}},
+    {"kitty euro", "\x1b[8364u", {K(kKeyOther)}},
+    {"kitty F1", "\x1b[P", {K(kKeyF1)}},
+    {"kitty flags reply", "\x1b[?1u", {}},
     {"alt-x", "\x1bx", {K(kKeyOther)}},
     {"alt-1", "\x1b" "1", {K(kKeyOther)}},
     {"alt-shift-o is no ss3", "\x1bO\r", {K(kKeyOther), K(kKeyEnter)}},
@@ -131,9 +196,24 @@ const std::vector<Case> kCases = {
     {"csi u", "\x1b[97;5u", {K(kKeyOther)}},
     // Escape and a control byte: Escape, then that byte.
     {"escape escape", "\x1b\x1b\r", {K(kKeyEscape), K(kKeyEscape), K(kKeyEnter)}},
+    // A control byte inside a sequence ends it and is itself.
+    {"alt-[ then enter", "\x1b[\r", {K(kKeyOther), K(kKeyEnter)}},
+    {"cut sequence then enter", "\x1b[1;\r", {K(kKeyEnter)}},
+    {"cut ss3 then enter", "\x1bO2\r", {K(kKeyEnter)}},
     // What a terminal sends of its own accord: never a key.
-    {"OSC 11 reply, ST", "\x1b]11;rgb:0000/0000/0000\x1b\\", {}},
-    {"OSC 11 reply, BEL", "\x1b]11;rgb:ffff/ffff/dddd\x07", {}},
+    // The background reply is an event, dropped where it is not awaited.
+    {"OSC 11 reply black, ST", "\x1b]11;rgb:0000/0000/0000\x1b\\", {K(kReplyDarkBackground)}},
+    {"OSC 11 reply light, BEL", "\x1b]11;rgb:ffff/ffff/dddd\x07", {K(kReplyLightBackground)}},
+    {"OSC 11 reply white, 2 digits", "\x1b]11;rgb:ff/ff/ff\x07", {K(kReplyLightBackground)}},
+    {"OSC 11 reply white, 1 digit", "\x1b]11;rgb:f/f/f\x07", {K(kReplyLightBackground)}},
+    {"OSC 11 reply solarized light", "\x1b]11;rgb:fdfd/f6f6/e3e3\x1b\\", {K(kReplyLightBackground)}},
+    {"OSC 11 reply solarized dark", "\x1b]11;rgb:0000/2b2b/3636\x1b\\", {K(kReplyDarkBackground)}},
+    {"OSC 11 reply pure green is light", "\x1b]11;rgb:0000/ffff/0000\x07", {K(kReplyLightBackground)}},
+    {"OSC 11 reply pure blue is dark", "\x1b]11;rgb:0000/0000/ffff\x07", {K(kReplyDarkBackground)}},
+    {"OSC 11 reply mid grey is dark", "\x1b]11;rgb:7f/7f/7f\x07", {K(kReplyDarkBackground)}},
+    {"OSC 11 reply malformed", "\x1b]11;rgb:ffff/ffff\x07", {}},
+    {"OSC 11 reply five digits", "\x1b]11;rgb:fffff/ffff/ffff\x07", {}},
+    {"OSC 10 reply", "\x1b]10;rgb:ffff/ffff/ffff\x07", {}},
     {"OSC 4 reply", "\x1b]4;1;rgb:cdcd/0000/0000\x1b\\", {}},
     {"DCS version reply", "\x1bP>|XTerm(388)\x1b\\", {}},
     {"DCS setting reply", "\x1bP1$r0;1m\x1b\\", {}},
@@ -148,15 +228,43 @@ const std::vector<Case> kCases = {
     {"cursor report", "\x1b[12;40R", {}},
     {"cursor report row 1", "\x1b[1;5R", {}},
     {"extended cursor report", "\x1b[?12;40;1R", {}},
-    {"primary attributes", "\x1b[?64;1;2;6;9;15;18;21;22c", {}},
+    {"primary attributes", "\x1b[?64;1;2;6;9;15;18;21;22c", {K(kReplyAttributes)}},
     {"secondary attributes", "\x1b[>41;388;0c", {}},
     {"mode report", "\x1b[?2004;2$y", {}},
     {"status report", "\x1b[0n", {}},
     {"window size report", "\x1b[8;25;80t", {}},
     {"focus in", "\x1b[I", {}},
     {"focus out", "\x1b[O", {}},
-    {"paste start", "\x1b[200~", {}},
     {"paste end", "\x1b[201~", {}},
+    // A paste goes whole, whatever it holds.
+    {"paste of 3 and enter", "\x1b[200~3\r\x1b[201~", {}},
+    {"paste of keys' sequences", "\x1b[200~\x1b[A\x1b\x1bOP1\x1b[201\x1b[201~", {}},
+    {"paste of UTF-8", "\x1b[200~\xe2\x82\xac 4\x1b[201~", {}},
+    // The 8-bit controls: bytes of 0x80-0x9F, and U+0080-U+009F in UTF-8.
+    {"8-bit cursor report", "\x9b" "2;1R", {}},
+    {"8-bit primary attributes", "\x9b?64;1;2c", {K(kReplyAttributes)}},
+    {"8-bit delete", "\x9b" "3~", {K(kKeyOther)}},
+    {"8-bit up", "\x9b" "A", {K(kKeyUp)}},
+    {"8-bit F1", "\x8fP", {K(kKeyF1)}},
+    {"8-bit keypad 3", "\x8fs", {K('3')}},
+    {"8-bit sgr mouse", "\x9b<0;40;12M", {{kMouseLeft, 40, 12}}},
+    {"8-bit OSC 11 with 8-bit ST", "\x9d" "11;rgb:ffff/ffff/ffff\x9c", {K(kReplyLightBackground)}},
+    {"8-bit OSC 11 with BEL", "\x9d" "11;rgb:0/0/0\x07", {K(kReplyDarkBackground)}},
+    {"OSC with 8-bit ST", "\x1b]0;title\x9c", {}},
+    {"8-bit DCS", "\x90>|XTerm(388)\x9c", {}},
+    {"8-bit APC", "\x9fGi=1;OK\x9c", {}},
+    {"8-bit PM", "\x9enote\x9c", {}},
+    {"8-bit SOS", "\x98note\x1b\\", {}},
+    {"8-bit OSC holding 9c inside a character", "\x9d" "0;\xe2\x80\x9cq\xe2\x80\x9d\x9c", {}},
+    {"8-bit paste", "\x9b" "200~3\r\x9b" "201~", {}},
+    {"8-bit CSI cut by enter", "\x9b\r", {K(kKeyEnter)}},
+    {"8-bit other control", "\x84", {K(kKeyOther)}},
+    {"utf8 C1 cursor report", "\xc2\x9b" "12;40R", {}},
+    {"utf8 C1 F1", "\xc2\x8fP", {K(kKeyF1)}},
+    {"utf8 C1 OSC 11 with utf8 ST", "\xc2\x9d" "11;rgb:ff/ff/ff\xc2\x9c", {K(kReplyLightBackground)}},
+    {"utf8 C1 DCS with ST", "\xc2\x90" "1$r0m\x1b\\", {}},
+    {"utf8 C1 paste", "\xc2\x9b" "200~3\xc2\x9b" "201~", {}},
+    {"escape then 8-bit CSI", "\x1b\x9b" "A", {K(kKeyEscape), K(kKeyUp)}},
     {"csi with intermediate", "\x1b[1 q", {}},
     {"count on a cursor letter", "\x1b[5A", {}},
     {"72-byte CSI", LongCsi(72), {}},
@@ -192,14 +300,14 @@ const std::vector<Case> kCases = {
 
 TEST(DecodeKey, EachCaseWhole) {
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + ": " + Readable(c.bytes));
     EXPECT_EQ(DecodePieces({c.bytes}), c.events);
   }
 }
 
 TEST(DecodeKey, EachCaseFollowedByADigitGivesThatDigitAlone) {
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + ": " + Readable(c.bytes));
     std::vector<Event> want = c.events;
     want.push_back(K('7'));
     EXPECT_EQ(DecodePieces({c.bytes + "7"}), want);
@@ -208,7 +316,7 @@ TEST(DecodeKey, EachCaseFollowedByADigitGivesThatDigitAlone) {
 
 TEST(DecodeKey, EachCaseSplitAtEveryByteBoundary) {
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + ": " + Readable(c.bytes));
     std::vector<Event> want = c.events;
     want.push_back(K('7'));
     const std::string all = c.bytes + "7";
@@ -222,9 +330,32 @@ TEST(DecodeKey, EachCaseSplitAtEveryByteBoundary) {
   }
 }
 
+// A slow link may hold back any byte: after an ESC [, an ESC O or an 8-bit
+// introducer the sequence still runs to its final byte. Only a gap right
+// after a 7-bit ESC, or after an ESC and what opens a string, may end it.
+TEST(DecodeKey, EachCaseSplitAtEveryByteWithAGapPastTheEscapeTimeout) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.name) + ": " + Readable(c.bytes));
+    std::vector<Event> want = c.events;
+    want.push_back(K('7'));
+    const std::string all = c.bytes + "7";
+    bool escLed = all[0] == '\x1b';
+    bool stringLed = escLed && std::string_view("]P_^X").find(all[1]) != std::string_view::npos;
+    for (size_t at = 1; at < all.size(); ++at) {
+      if (escLed && at == 1) continue;
+      if (stringLed && at == 2) continue;
+      std::vector<Event> got = DecodePieces({all.substr(0, at), all.substr(at)}, Gap::PastEscapeTimeout);
+      if (got != want) {
+        ADD_FAILURE() << "gap after byte " << at << ": " << testing::PrintToString(got);
+        break;
+      }
+    }
+  }
+}
+
 TEST(DecodeKey, EachCaseOneByteAtATime) {
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + ": " + Readable(c.bytes));
     std::vector<std::string> bytes;
     for (char b : c.bytes + "7") bytes.emplace_back(1, b);
     std::vector<Event> want = c.events;

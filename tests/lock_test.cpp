@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -427,6 +428,34 @@ TEST_F(LockWait, EscapeWhileWaitingEndsTheRunLikeAbort) {
   ExpectGolden(TheScreen(), "datestamp_lock_abort");
   // The waiting run gave up nothing of the other's: it still holds its lock.
   EXPECT_FALSE(RunLockFree("TARNWICK.CFG"));
+}
+
+// A key typed while the run waits is this run's: the menu that follows
+// reads it.
+TEST_F(LockWait, AKeyTypedWhileWaitingReachesTheMenu) {
+  holder.reset();
+  WriteFile("TARNWICK.CFG", "*ASK*\n\n\n\necho one\n");
+  SetStamp("TARNWICK.CFG", DosDate{1990, 2, 10, 6}, DosTime{7, 30, 0, 0});
+  holder = std::make_unique<OtherStart>("TARNWICK.CFG");
+  ASSERT_TRUE(holder->Take());
+  platform.inputEnded = false;
+  platform.AddKey('3');  // Quit & Update
+  int keysLeftWhenGot = -1;
+  int stepsWaited = 0;
+  platform.onWait = [&](TimedPlatform& p) {
+    // Let go after a few steps of the wait with its message up.
+    if (holder && RowWith(TheScreen(), kWaiting) != 0 && ++stepsWaited == 3) {
+      keysLeftWhenGot = static_cast<int>(p.keys.size());
+      holder.reset();
+    }
+  };
+  uint32_t stamp = StampOf("TARNWICK.CFG");
+  EXPECT_EQ(RunTarnWick({}), 0);
+  EXPECT_EQ(keysLeftWhenGot, 0) << "the key was read during the wait";
+  EXPECT_TRUE(platform.shellCalls.empty());
+  EXPECT_NE(StampOf("TARNWICK.CFG"), stamp) << "Quit & Update marks the day";
+  EXPECT_TRUE(std::any_of(platform.record.begin(), platform.record.end(),
+                          [](const std::string& l) { return l.ends_with("\tmenu\tQuit & Update"); }));
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
 #include "platform/display/console.h"
 
 #include "platform/platform.h"
+#include "platform/display/light_background.h"
 #include "platform/display/screen.h"
 
 namespace {
 
 void AddForeign(Screen& s, std::string_view text) {
   if (!s.foreign) return;
-  if (s.foreignOut.empty() || !(s.foreignOut.back().attr == s.console)) {
-    s.foreignOut.push_back({s.console, std::string()});
+  Attr attr = OnLightBackground(s, s.console);
+  if (s.foreignOut.empty() || !(s.foreignOut.back().attr == attr)) {
+    s.foreignOut.push_back({attr, std::string()});
   }
   s.foreignOut.back().text.append(text);
 }
@@ -18,6 +20,8 @@ void ScrollUp(Screen& s) {
   Cell blank;
   blank.attr = s.console;
   s.cells.insert(s.cells.end(), kColumns, blank);
+  s.consoleText.erase(s.consoleText.begin(), s.consoleText.begin() + kColumns);
+  s.consoleText.insert(s.consoleText.end(), kColumns, false);
   MarkAllDirty(s);
 }
 
@@ -99,6 +103,8 @@ void WriteChar(unsigned char c) {
   Cell& cell = s.At(s.cursorCol, s.cursorRow);
   cell.ch = c;
   cell.attr = s.console;
+  s.consoleText[s.Index(s.cursorCol, s.cursorRow)] = true;
+  if (c != ' ' && c != 0 && c != 255) LightenRow(s, s.cursorCol, s.cursorRow);  // not a blank
   AddForeign(s, std::string_view(reinterpret_cast<const char*>(&c), 1));
   if (s.cursorCol < kColumns) {
     s.cursorCol++;

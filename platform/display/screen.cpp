@@ -14,6 +14,7 @@ void FillCells(Screen& s, Cell c) {
   static_assert(std::is_trivially_copyable_v<Cell>);
   size_t n = static_cast<size_t>(kColumns) * static_cast<size_t>(s.rows);
   s.cells.resize(n);
+  s.consoleText.assign(n, false);
   // By doubling: a few block copies rather than a store per cell, since a
   // screen is cleared before every task.
   s.cells[0] = c;
@@ -35,5 +36,6 @@ void ResetScreen(int rows) {
   g_screen.rows = std::max(rows, 25);
   size_t count = static_cast<size_t>(kColumns) * static_cast<size_t>(g_screen.rows);
   if (g_screen.cells.size() != count) g_screen.cells.assign(count, Cell{});
+  g_screen.consoleText.assign(count, false);
   MarkAllDirty(g_screen);
 }

@@ -43,6 +43,10 @@ struct Screen {
   int videoMode = 3;
   int pendingBells = 0;
   bool foreign = false;  // a task's output is on the terminal; cleared by ClearScreen
+  bool lightBackground = false;  // the terminal's background is light: its text goes on black
+  // For each cell: last written as console text, not cleared since (kept
+  // beside the cells, which stay four bytes each).
+  std::vector<bool> consoleText = std::vector<bool>(kColumns * 25);
   std::vector<ForeignSegment> foreignOut;
   // The rows written since the renderer last took them: a flush looks at
   // these only. Every write goes through At() or marks all of them.
@@ -53,6 +57,7 @@ struct Screen {
     return cells[(row - 1) * kColumns + (col - 1)];
   }
   const Cell& At(int col, int row) const { return cells[(row - 1) * kColumns + (col - 1)]; }
+  size_t Index(int col, int row) const { return static_cast<size_t>((row - 1) * kColumns + (col - 1)); }
   bool OnScreen(int col, int row) const { return col >= 1 && col <= kColumns && row >= 1 && row <= rows; }
 };
 

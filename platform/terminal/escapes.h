@@ -20,6 +20,9 @@ constexpr char kCursorHide[] = "\x1b[?25l";
 // Mouse reporting: clicks (1000), in urxvt's decimal form (1015) and in
 // the SGR form (1006); a terminal takes the last of them it knows, and one
 // that knows neither sends the old form. Off again, every one of them.
+// The background colour asked (OSC 11), then the primary attributes (DA1),
+// which every terminal answers: once that answer is in, no other is coming.
+constexpr char kAskBackground[] = "\x1b]11;?\x07\x1b[c";
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1015h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1000l\x1b[?1015l\x1b[?1006l";
 // Modes a task may leave on that would change what the terminal sends or

@@ -52,23 +52,75 @@ DecodeResult Mouse(int code, bool released, int col, int row, size_t consumed) {
 
 // ESC [ M and three bytes, each the number plus 32 (mode 1000 alone).
 DecodeResult OldMouse(std::string_view bytes, bool more) {
-  if (bytes.size() < 6) return more ? Incomplete() : Dropped(bytes.size());
+  if (bytes.size() < 6) return more ? Incomplete(Wait::Final) : Dropped(bytes.size());
   auto at = [&](size_t i) { return static_cast<int>(static_cast<unsigned char>(bytes[i])) - 32; };
   return Mouse(at(3), false, at(4), at(5), 6);
 }
 
 // The Linux console's F1-F5: ESC [ [ A-E.
 DecodeResult ConsoleFunctionKey(std::string_view bytes, bool more) {
-  if (bytes.size() < 4) return more ? Incomplete() : Dropped(3);
+  if (bytes.size() < 4) return more ? Incomplete(Wait::Final) : Dropped(3);
   auto c = static_cast<unsigned char>(bytes[3]);
   if (c == 'A') return Key(kKeyF1, 4);
   if (c >= 'B' && c <= 'E') return Key(kKeyOther, 4);
   return Dropped(c >= 0x40 && c <= 0x7E ? 4 : 3);
 }
 
+// The key of a "CSI n ~" number; rxvt sends the same numbers with "$"
+// (Shift), "^" (Ctrl) or "@" (Ctrl+Shift) in place of the "~".
+int NumberedKey(int n) {
+  if (n == 11) return kKeyF1;
+  if (n == 1 || n == 7) return kKeyHome;
+  if (n == 4 || n == 8) return kKeyEnd;
+  return kKeyOther;
+}
+
+// A plain number of up to five digits, or -1.
+int Number(std::string_view field) {
+  if (field.empty() || field.size() > 5) return -1;
+  int value = 0;
+  for (char c : field) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+std::string_view FieldAt(std::string_view s, char sep, size_t index) {
+  for (size_t i = 0; i < index; ++i) {
+    size_t at = s.find(sep);
+    if (at == std::string_view::npos) return {};
+    s.remove_prefix(at + 1);
+  }
+  return s.substr(0, s.find(sep));
+}
+
+// The kitty keyboard protocol's "CSI code[:alternates] [; mods[:event]
+// [; text]] u". A key with no modifier keeps its meaning (Escape 27, Enter
+// 13, "1" 49, the keypad's digits and Enter); a release is no key.
+DecodeResult KittyKey(std::string_view params, size_t consumed) {
+  if (params.empty() || params[0] < '0' || params[0] > '9') return Dropped(consumed);  // a flags reply
+  int code = Number(FieldAt(FieldAt(params, ';', 0), ':', 0));
+  std::string_view modField = FieldAt(params, ';', 1);
+  int mods = modField.empty() ? 1 : Number(FieldAt(modField, ':', 0));
+  std::string_view eventField = FieldAt(modField, ':', 1);
+  int event = eventField.empty() ? 1 : Number(eventField);
+  if (code < 0 || mods < 1 || event < 0) return Dropped(consumed);
+  if (event == 3) return Dropped(consumed);
+  // Caps Lock and Num Lock (64, 128) change no key's meaning.
+  bool plain = ((mods - 1) & ~(64 | 128)) == 0;
+  if (!plain) return Key(kKeyOther, consumed);
+  if (code >= 57399 && code <= 57408) return Key('0' + (code - 57399), consumed);  // the keypad's digits
+  if (code == 57414) return Key(kKeyEnter, consumed);
+  if (code >= 1 && code < 128) return Key(code, consumed);
+  return Key(kKeyOther, consumed);
+}
+
 // A whole sequence: params the bytes between ESC [ and the intermediates.
 DecodeResult Classify(std::string_view params, bool intermediates, char final, size_t consumed) {
   if (intermediates) return Dropped(consumed);  // mode reports and the like
+  if (final == 'u') return KittyKey(params, consumed);
+  if (final == 'c' && !params.empty() && params[0] == '?') return Key(kReplyAttributes, consumed);  // DA1
   if (!params.empty() && params[0] == '<') {    // SGR mouse (1006)
     int p[3];
     if ((final != 'M' && final != 'm') || Params(params.substr(1), p) != 3) return Dropped(consumed);
@@ -81,17 +133,24 @@ DecodeResult Classify(std::string_view params, bool intermediates, char final, s
   bool modified = p[0] == 1 && count == 2;  // "1;m": a key with Shift, Ctrl or Alt
   switch (final) {
     case '~':
-      // 200 and 201 mark a paste's start and end.
-      if (p[0] < 0 || p[0] == 200 || p[0] == 201) return Dropped(consumed);
-      if (p[0] == 11) return Key(kKeyF1, consumed);
-      if (p[0] == 1 || p[0] == 7) return Key(kKeyHome, consumed);
-      if (p[0] == 4 || p[0] == 8) return Key(kKeyEnd, consumed);
-      return Key(kKeyOther, consumed);
+      // 200 marks a paste's start: what follows is dropped up to its end
+      // mark, 201.
+      if (p[0] == 200) return Skipping(consumed, Skip::Paste);
+      if (p[0] < 0 || p[0] == 201) return Dropped(consumed);
+      return Key(NumberedKey(p[0]), consumed);
+    case '^':
+    case '@':
+      return count == 1 && p[0] >= 0 ? Key(NumberedKey(p[0]), consumed) : Dropped(consumed);
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':  // rxvt's Shift and a cursor key
+      return none ? Key(LetterKey(static_cast<char>(final - 'a' + 'A')), consumed) : Dropped(consumed);
     case 'M':  // urxvt's mouse (1015): the X code plus 32, then col and row
       if (count != 3) return Dropped(consumed);
       return Mouse(p[0] < 0 ? -1 : p[0] - 32, false, p[1], p[2], consumed);
-    case 'P':
-      return modified ? Key(kKeyF1, consumed) : Dropped(consumed);
+    case 'P':  // F1 with a modifier; kitty's F1 bare
+      return modified || none ? Key(kKeyF1, consumed) : Dropped(consumed);
     case 'Q':
     case 'S':
       // With a modifier, F2 and F4. F3's "1;m R" is also what a cursor
@@ -101,8 +160,6 @@ DecodeResult Classify(std::string_view params, bool intermediates, char final, s
     case 'G':
     case 'Z':  // the keypad's 5, Shift+Tab
       return none || modified ? Key(kKeyOther, consumed) : Dropped(consumed);
-    case 'u':  // a key in the "CSI u" form
-      return none ? Dropped(consumed) : Key(kKeyOther, consumed);
     default:
       break;
   }
@@ -123,11 +180,24 @@ DecodeResult Csi(std::string_view bytes, bool more) {
   for (; i < bytes.size(); ++i) {
     auto c = static_cast<unsigned char>(bytes[i]);
     if (c >= 0x40 && c <= 0x7E) {
-      return Classify(bytes.substr(2, paramsEnd - 2), intermediates, static_cast<char>(c), i + 1);
+      DecodeResult r = Classify(bytes.substr(2, paramsEnd - 2), intermediates, static_cast<char>(c), i + 1);
+      if (r.skip == Skip::Paste && !more) {
+        // Nothing more is coming: the paste is what is here.
+        r.consumed += SkipOn(bytes.substr(r.consumed), Skip::Paste, false).consumed;
+        r.skip = Skip::None;
+      }
+      return r;
     }
     if (c == kCan || c == kSub) return Dropped(i + 1);  // cancelled
     if (c >= 0x30 && c <= 0x3F) {
-      if (!intermediates) paramsEnd = i + 1;
+      if (intermediates) return Dropped(i);  // no sequence has a number after its intermediates
+      paramsEnd = i + 1;
+    } else if (c == '$' && !intermediates && Number(bytes.substr(2, i - 2)) >= 0) {
+      // rxvt's Shift and a numbered key ("CSI 3 $"): the "$" is its last
+      // byte, so the next key is never taken into it. A mode report has
+      // two numbers before its "$ y".
+      int n = Number(bytes.substr(2, i - 2));
+      return Key(n == 200 || n == 201 ? kKeyOther : NumberedKey(n), i + 1);
     } else if (c >= 0x20 && c <= 0x2F) {
       intermediates = true;
     } else if (i == 2) {
@@ -140,7 +210,7 @@ DecodeResult Csi(std::string_view bytes, bool more) {
   }
   if (!more) return Dropped(bytes.size());
   if (bytes.size() >= kMaxKeptSequence) return Skipping(bytes.size(), Skip::Csi);
-  return Incomplete();
+  return Incomplete(Wait::Final);
 }
 
 }  // namespace keydecode

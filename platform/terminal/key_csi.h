@@ -12,11 +12,15 @@ constexpr unsigned char kSub = 0x1A;
 
 inline DecodeResult Key(int key, size_t consumed) { return {KeyEvent{key, 0, 0}, consumed, false}; }
 inline DecodeResult Dropped(size_t consumed) { return {KeyEvent{}, consumed, false}; }
-inline DecodeResult Incomplete() { return {KeyEvent{}, 0, true}; }
-inline DecodeResult Skipping(size_t consumed, Skip skip) { return {KeyEvent{}, consumed, false, skip}; }
+inline DecodeResult Incomplete(Wait wait) { return {KeyEvent{}, 0, true, wait}; }
+inline DecodeResult Skipping(size_t consumed, Skip skip) { return {KeyEvent{}, consumed, false, Wait::Escape, skip}; }
 
 // The key of a final letter shared by CSI and SS3 forms, or kKeyNone.
 int LetterKey(char final);
+
+// The length of the valid UTF-8 character of two or more bytes at the front
+// of bytes; 0 when none begins there; -1 when one begins but is cut short.
+int Utf8Length(std::string_view bytes);
 
 // ESC [ ..., with bytes[0..1] = ESC [ and at least one byte after them.
 DecodeResult Csi(std::string_view bytes, bool more);

@@ -32,6 +32,8 @@ void Keyboard::SkipRest() {
 
 bool Keyboard::Accept(const KeyEvent& event) {
   if (event.key == kKeyNone) return false;
+  if (event.key == kReplyAttributes) repliesOwed_ = false;
+  if (IsReply(event.key)) return repliesWanted_;
   if (IsMouseEvent(event.key)) {
     if (!mouseWanted_) return false;
     if (event.key == kMouseLeft || event.key == kMouseRight) buttonDown_ = true;
@@ -48,16 +50,19 @@ bool Keyboard::Next(int timeoutMs) {
       if (!ReadByte(timeoutMs, &byte)) return false;
       sequence_ += byte;
     }
-    DecodeResult r = DecodeKey(sequence_, true, kf1_);
+    DecodeResult r = DecodeKey(sequence_, !ended_, kf1_);
     if (r.incomplete) {
-      // An ESC alone or with the byte that opens a sequence may be a key of
-      // its own (Escape, Alt+[): a short wait. Inside a sequence, the rest
-      // of it is on its way: a long one.
-      bool begun = sequence_.size() > 2 && static_cast<unsigned char>(sequence_[0]) == 0x1B;
-      if (ReadByte(begun ? kSequenceSilenceMs : kEscapeWaitMs, &byte)) {
+      // An ESC alone or with the byte that opens a string may be a key of
+      // its own (Escape, Alt+]): a short wait. A string under way: until
+      // the input falls silent. A CSI or SS3 sequence: until its final
+      // byte, however long, since a slow link may hold back its rest; this
+      // read gives up at its own time, and the next goes on with it.
+      int wait = r.wait == Wait::Escape ? kEscapeWaitMs : r.wait == Wait::Silence ? kSequenceSilenceMs : timeoutMs;
+      if (ReadByte(wait, &byte)) {
         sequence_ += byte;
         continue;
       }
+      if (r.wait == Wait::Final && !ended_) return false;
       r = DecodeKey(sequence_, false, kf1_);
     }
     // Never stall on bytes the decoder takes nothing of.
@@ -71,11 +76,16 @@ bool Keyboard::Next(int timeoutMs) {
 }
 
 bool Keyboard::KeyWaiting() {
-  if (pending_ || ended_) return true;
+  if (!held_.empty() || pending_ || ended_) return true;
   return Next(0) || ended_;
 }
 
 KeyEvent Keyboard::ReadKey() {
+  if (!held_.empty()) {
+    KeyEvent k = held_.front();
+    held_.pop_front();
+    return k;
+  }
   while (!pending_ && !Next(-1)) {
     if (ended_) return KeyEvent{kKeyEndOfInput, 0, 0};
   }
@@ -93,4 +103,26 @@ void Keyboard::TakeMouseRelease(int timeoutMs) {
     if (left.count() <= 0 || !Next(static_cast<int>(left.count()))) break;
   }
   buttonDown_ = false;
+}
+
+bool Keyboard::ReadInputWithin(int timeoutMs, KeyEvent* event) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!pending_) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || ended_) return false;
+    Next(static_cast<int>(left.count()));
+  }
+  *event = *pending_;
+  pending_.reset();
+  return true;
+}
+
+void Keyboard::DropEarlyMouse() {
+  // Decoding drops what is not wanted and stops at the first key, so only
+  // the bytes of the reports and of that key are taken.
+  if (!mouseWanted_ && held_.empty() && !pending_) Next(0);
+}
+
+bool Keyboard::BytesWaiting() {
+  return !held_.empty() || pending_ || !sequence_.empty() || (!ended_ && TerminalWaitFor(fd_, 0));
 }

@@ -5,16 +5,18 @@
 // at a time: whatever is typed ahead stays queued in the terminal or the
 // pipe, for the next prompt or for the task that runs next.
 #pragma once
+#include <deque>
 #include <optional>
 #include <string>
 
 #include "platform/terminal/keys.h"
 
-// How long a lone ESC, or an ESC and the byte that opens a sequence, waits
-// for more before it is Escape, or Alt and that key.
+// How long a lone ESC, or an ESC and the byte that opens a string, waits
+// for more before it is Escape, or Alt and that key. After ESC [ or ESC O
+// the rest is waited for however long it takes.
 constexpr int kEscapeWaitMs = 50;
-// How long a begun sequence or string waits for its next byte before it is
-// taken as ended: no key typed after it is held back for longer.
+// How long a begun string or UTF-8 character waits for its next byte before
+// it is taken as ended: no key typed after it is held back for longer.
 constexpr int kSequenceSilenceMs = 1000;
 // How long the release of a button still held is waited for before the
 // mouse is let go.
@@ -28,10 +30,28 @@ class Keyboard {
   // Mouse reports are keys only while the menu asks for them; otherwise
   // they are read whole and dropped.
   void SetMouseWanted(bool on) { mouseWanted_ = on; }
+  // The terminal's replies to a query are events only while they are
+  // awaited; otherwise they are read whole and dropped.
+  void SetRepliesWanted(bool on) { repliesWanted_ = on; }
+  // A query has gone out: its answers are owed until the attributes reply
+  // (DA1) that ends them is read, awaited or not (or until given up).
+  void SetRepliesOwed(bool owed) { repliesOwed_ = owed; }
+  bool RepliesOwed() const { return repliesOwed_; }
   // A key is ready, or the input has ended (so waits for a key end).
   bool KeyWaiting();
   // Waits for a key; kKeyEndOfInput once the input has ended.
   KeyEvent ReadKey();
+  // Waits up to timeoutMs for an event from the input (the kept keys stay
+  // where they are); false when none came.
+  bool ReadInputWithin(int timeoutMs, KeyEvent* event);
+  // A key read while the program waited for something else: handed out
+  // again, in the order kept, before anything still to be read.
+  void Keep(const KeyEvent& key) { held_.push_back(key); }
+  // Drops the mouse reports that have already come in, up to the first key
+  // (which stays for the next read): called before mouse reports are wanted.
+  void DropEarlyMouse();
+  // Bytes have come in that no read has taken yet.
+  bool BytesWaiting();
   // When a button was pressed and not yet let go, waits up to timeoutMs for
   // its release report and drops it, so that it never reaches what reads the
   // input next. A key that comes first stays for the next read.
@@ -52,9 +72,12 @@ class Keyboard {
   int fd_;
   std::string kf1_;
   bool mouseWanted_ = false;
+  bool repliesWanted_ = false;
+  bool repliesOwed_ = false;
   bool buttonDown_ = false;
   bool ended_ = false;
   std::string sequence_;  // the bytes read of the key being decoded
   Skip skip_ = Skip::None;
   std::optional<KeyEvent> pending_;
+  std::deque<KeyEvent> held_;
 };

@@ -7,9 +7,10 @@
 // (function keys, Insert, Delete, Page Up/Down, Alt and a key) is read
 // whole as kKeyOther. What a terminal sends of its own accord (replies to
 // queries, OSC, DCS, APC, PM and SOS strings, paste marks) is read whole and
-// dropped, so none of its bytes ever arrives as a key. A UTF-8 letter typed
-// on the keyboard is one key: its code page 437 code, or nothing when it
-// has none. NUL is dropped.
+// dropped, so none of its bytes ever arrives as a key; a bracketed paste
+// goes whole, marks and content. A UTF-8 character typed on the keyboard is
+// one key: its code page 437 code, or kKeyOther when it has none. The 8-bit
+// controls stand for their ESC pairs. NUL is dropped.
 #include "platform/terminal/keys.h"
 
 #include "platform/display/cp437.h"
@@ -29,6 +30,23 @@ int LetterKey(char final) {
   }
 }
 
+int Utf8Length(std::string_view bytes) {
+  auto b = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  unsigned char b0 = b(0);
+  size_t len = b0 >= 0xC2 && b0 <= 0xDF ? 2 : b0 >= 0xE0 && b0 <= 0xEF ? 3 : b0 >= 0xF0 && b0 <= 0xF4 ? 4 : 0;
+  if (len == 0) return 0;
+  // The second byte's range rules out overlong forms, surrogates and code
+  // points past U+10FFFF.
+  unsigned char lo = b0 == 0xE0 ? 0xA0 : b0 == 0xF0 ? 0x90 : 0x80;
+  unsigned char hi = b0 == 0xED ? 0x9F : b0 == 0xF4 ? 0x8F : 0xBF;
+  for (size_t i = 1; i < len; ++i) {
+    if (i >= bytes.size()) return -1;
+    unsigned char c = b(i);
+    if (i == 1 ? (c < lo || c > hi) : (c & 0xC0) != 0x80) return 0;
+  }
+  return static_cast<int>(len);
+}
+
 }  // namespace keydecode
 
 namespace {
@@ -36,60 +54,149 @@ namespace {
 using namespace keydecode;
 
 constexpr unsigned char kBel = 0x07;
+constexpr unsigned char kSt8 = 0x9C;  // ST in its 8-bit form
 
 bool OpensString(unsigned char c) { return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X'; }
+
+// The length of an 8-bit control at the front: a byte of 0x80-0x9F (one not
+// inside a UTF-8 character, as the front never is), or U+0080-U+009F in
+// UTF-8. 0 when the front is none; -1 when it may be one but is cut.
+int C1Length(std::string_view bytes, bool more) {
+  auto b0 = static_cast<unsigned char>(bytes[0]);
+  if (b0 >= 0x80 && b0 <= 0x9F) return 1;
+  if (b0 != 0xC2) return 0;
+  if (bytes.size() < 2) return more ? -1 : 0;
+  auto b1 = static_cast<unsigned char>(bytes[1]);
+  return b1 >= 0x80 && b1 <= 0x9F ? 2 : 0;
+}
+
+// The keypad in application mode: SS3 p-y are 0-9, SS3 M Enter, and the
+// signs around them.
+int KeypadKey(unsigned char c) {
+  if (c >= 'p' && c <= 'y') return '0' + (c - 'p');
+  if (c == 'M') return kKeyEnter;
+  if (c >= 'j' && c <= 'o') return "*+,-./"[c - 'j'];
+  if (c == 'X') return '=';
+  return kKeyNone;
+}
 
 // ESC O [modifier digits] final, with bytes[0..2] = ESC O and one more.
 DecodeResult Ss3(std::string_view bytes, bool more) {
   size_t i = 2;
   while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9' && i < 6) ++i;
-  if (i >= bytes.size()) return more ? Incomplete() : Dropped(i);
+  if (i >= bytes.size()) return more ? Incomplete(Wait::Final) : Dropped(i);
   auto c = static_cast<unsigned char>(bytes[i]);
   if (c < 0x40 || c > 0x7E) return i == 2 ? Key(kKeyOther, 2) : Dropped(i);  // Alt+O, then that byte
   ++i;
   if (c == 'P') return Key(kKeyF1, i);
   int key = LetterKey(static_cast<char>(c));
-  return Key(key == kKeyNone ? kKeyOther : key, i);  // F2-F4, the application keypad
+  // rxvt's Ctrl and a cursor key: ESC O a-d.
+  if (key == kKeyNone && c >= 'a' && c <= 'd') key = LetterKey(static_cast<char>(c - 'a' + 'A'));
+  if (key == kKeyNone) key = KeypadKey(c);
+  return Key(key == kKeyNone ? kKeyOther : key, i);  // F2-F4 and the like
 }
 
-// OSC, DCS, APC, PM or SOS: up to BEL or ST (ESC \), or cancelled by CAN
-// or SUB. An ESC that does not begin ST ends the string and begins what
-// follows.
+// A hex colour field of 1-4 digits, as a fraction of its full scale.
+bool ColourField(std::string_view f, double* out) {
+  if (f.empty() || f.size() > 4) return false;
+  unsigned value = 0;
+  for (char c : f) {
+    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0) return false;
+    value = value * 16 + static_cast<unsigned>(d);
+  }
+  *out = value / static_cast<double>((1u << (4 * f.size())) - 1);
+  return true;
+}
+
+// "11;rgb:R/G/B", the background colour: light or dark by its luminance
+// (Rec. 709 weights) against half of full scale. kKeyNone for any other
+// string.
+int BackgroundReply(std::string_view content) {
+  constexpr std::string_view kHead = "11;rgb:";
+  if (!content.starts_with(kHead)) return kKeyNone;
+  content.remove_prefix(kHead.size());
+  double rgb[3];
+  for (int i = 0; i < 3; ++i) {
+    size_t slash = content.find('/');
+    if ((i < 2) != (slash != std::string_view::npos)) return kKeyNone;
+    if (!ColourField(content.substr(0, slash), &rgb[i])) return kKeyNone;
+    content.remove_prefix(i < 2 ? slash + 1 : content.size());
+  }
+  double luminance = 0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2];
+  return luminance > 0.5 ? kReplyLightBackground : kReplyDarkBackground;
+}
+
+// A whole string: only the background reply is anything.
+DecodeResult StringEnd(std::string_view bytes, size_t contentEnd, size_t consumed) {
+  if (bytes[1] != ']') return Dropped(consumed);
+  int reply = BackgroundReply(bytes.substr(2, contentEnd - 2));
+  return reply == kKeyNone ? Dropped(consumed) : Key(reply, consumed);
+}
+
+// OSC, DCS, APC, PM or SOS: up to BEL or ST (ESC \ or its 8-bit forms), or
+// cancelled by CAN or SUB. An ESC that does not begin ST ends the string and
+// begins what follows. Read a character at a time, so that the byte 0x9C
+// inside a UTF-8 character is not taken for ST.
 DecodeResult ControlString(std::string_view bytes, bool more) {
-  for (size_t i = 2; i < bytes.size(); ++i) {
+  for (size_t i = 2; i < bytes.size();) {
     auto c = static_cast<unsigned char>(bytes[i]);
-    if (c == kBel || c == kCan || c == kSub) return Dropped(i + 1);
-    if (c == kEsc && i + 1 < bytes.size()) return Dropped(bytes[i + 1] == '\\' ? i + 2 : i);
+    if (c == kBel || c == kSt8) return StringEnd(bytes, i, i + 1);
+    if (c == kCan || c == kSub) return Dropped(i + 1);
+    if (c == kEsc) {
+      if (i + 1 >= bytes.size()) break;
+      return bytes[i + 1] == '\\' ? StringEnd(bytes, i, i + 2) : Dropped(i);
+    }
+    if (c == 0xC2 && i + 1 < bytes.size() && static_cast<unsigned char>(bytes[i + 1]) == kSt8)
+      return StringEnd(bytes, i, i + 2);
+    int len = c >= 0x80 ? Utf8Length(bytes.substr(i)) : 0;
+    if (len < 0) break;  // a character still on its way
+    i += len > 0 ? static_cast<size_t>(len) : 1;
   }
   if (!more) return Dropped(bytes.size());
-  if (bytes.size() < kMaxKeptSequence) return Incomplete();
+  if (bytes.size() < kMaxKeptSequence) return Incomplete(Wait::Silence);
   // A trailing ESC stays: it may be the first half of ST.
   bool escLast = static_cast<unsigned char>(bytes.back()) == kEsc;
   return Skipping(bytes.size() - (escLast ? 1 : 0), Skip::String);
 }
 
-// A byte of 128 or more: a UTF-8 letter, or a code page 437 code.
+// A byte of 128 or more that is no 8-bit control: a UTF-8 character, or a
+// code page 437 code.
 DecodeResult HighByte(std::string_view bytes, bool more) {
   auto b0 = static_cast<unsigned char>(bytes[0]);
-  size_t len = b0 > 0xF4 ? 1 : b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 ? 2 : 1;
-  if (len > 1) {
-    size_t have = 1;
-    while (have < len && have < bytes.size() &&
-           (static_cast<unsigned char>(bytes[have]) & 0xC0) == 0x80)
-      ++have;
-    if (have == bytes.size() && have < len && more) return Incomplete();
-    if (have == len) {
-      std::string cp = Cp437FromOutside(bytes.substr(0, len));
-      if (cp.size() == 1) {
-        auto code = static_cast<unsigned char>(cp[0]);
-        // A letter with no code page 437 form, or one whose glyph is a
-        // control code, is no key.
-        if (cp[0] == '?' || code < 32) return Dropped(len);
-        return Key(code, len);
-      }
-    }
+  int len = Utf8Length(bytes);
+  if (len < 0) return more ? Incomplete(Wait::Silence) : Dropped(bytes.size());  // a cut character
+  if (len == 0) return Key(b0, 1);  // not UTF-8: the byte is the code itself
+  auto n = static_cast<size_t>(len);
+  std::string cp = Cp437FromOutside(bytes.substr(0, n));
+  // A character with no code page 437 form, or one whose glyph is a control
+  // code, is still a key: one of no use but "a key was pressed".
+  auto code = static_cast<unsigned char>(cp.size() == 1 ? cp[0] : '?');
+  if (code == '?' || code < 32) return Key(kKeyOther, n);
+  return Key(code, n);
+}
+
+DecodeResult Escape(std::string_view bytes, bool more, std::string_view kf1);
+
+// An 8-bit control of len bytes at the front: decoded as the ESC pair it
+// stands for. The 8-bit forms are sent only by a terminal, never typed
+// alone, so an opener has no Alt-key reading and waits as a sequence does.
+DecodeResult FromC1(std::string_view bytes, size_t len, bool more) {
+  auto code = static_cast<unsigned char>(bytes[len - 1]);
+  auto seven = static_cast<char>(code - 0x40);
+  bool sequence = seven == '[' || seven == 'O';
+  if (!sequence && !OpensString(static_cast<unsigned char>(seven))) return Key(kKeyOther, len);
+  if (bytes.size() == len) return more ? Incomplete(sequence ? Wait::Final : Wait::Silence) : Dropped(len);
+  std::string as7 = std::string("\x1b") + seven;
+  as7.append(bytes.substr(len));
+  DecodeResult r = Escape(as7, more, {});
+  if (r.incomplete) {
+    if (r.wait == Wait::Escape) r.wait = Wait::Silence;
+    return r;
   }
-  return Key(b0, 1);  // not UTF-8: the byte is the code itself
+  if (r.consumed <= 2 && r.event.key == kKeyOther) r.event.key = kKeyNone;  // the opener and a control byte
+  r.consumed = r.consumed < 2 ? len : r.consumed - 2 + len;
+  return r;
 }
 
 DecodeResult Escape(std::string_view bytes, bool more, std::string_view kf1) {
@@ -97,14 +204,22 @@ DecodeResult Escape(std::string_view bytes, bool more, std::string_view kf1) {
   // a letter away from the keyboard).
   if (kf1.size() >= 2 && static_cast<unsigned char>(kf1[0]) == kEsc) {
     if (bytes.starts_with(kf1)) return Key(kKeyF1, kf1.size());
-    if (more && kf1.starts_with(bytes)) return Incomplete();
+    if (more && kf1.starts_with(bytes)) {
+      bool sequence = bytes.size() >= 2 && (bytes[1] == '[' || bytes[1] == 'O');
+      return Incomplete(bytes.size() == 1 ? Wait::Escape : sequence ? Wait::Final : Wait::Silence);
+    }
   }
-  if (bytes.size() == 1) return more ? Incomplete() : Key(kKeyEscape, 1);
+  if (bytes.size() == 1) return more ? Incomplete(Wait::Escape) : Key(kKeyEscape, 1);
   auto next = static_cast<unsigned char>(bytes[1]);
-  bool opener = next == '[' || next == 'O' || OpensString(next);
-  // Alt+[, Alt+O, Alt+], Alt+P, ... send what opens a sequence: the pair
+  bool sequence = next == '[' || next == 'O';
+  // Alt+[, Alt+O, Alt+], Alt+P, ... send what opens a sequence. After ESC [
+  // or ESC O the rest is waited for, however long: a control byte after
+  // the pair shows it was Alt and that key. The pair that opens a string
   // with nothing after it in time is that key.
-  if (opener && bytes.size() == 2) return more ? Incomplete() : Key(kKeyOther, 2);
+  if (bytes.size() == 2 && (sequence || OpensString(next))) {
+    if (more) return Incomplete(sequence ? Wait::Final : Wait::Escape);
+    return Key(kKeyOther, 2);
+  }
   if (next == '[') return Csi(bytes, more);
   if (next == 'O') return Ss3(bytes, more);
   if (OpensString(next)) return ControlString(bytes, more);
@@ -112,12 +227,19 @@ DecodeResult Escape(std::string_view bytes, bool more, std::string_view kf1) {
   // letter (Alt+X must not abort the menu); the same for a UTF-8 letter.
   if (next >= 0x20 && next <= 0x7F) return Key(kKeyOther, 2);
   if (next >= 0x80) {
-    DecodeResult letter = HighByte(bytes.substr(1), more);
+    std::string_view rest = bytes.substr(1);
+    int c1 = C1Length(rest, more);
+    if (c1 < 0) return Incomplete(Wait::Silence);
+    if (c1 > 0) return Key(kKeyEscape, 1);  // Escape, then the 8-bit control
+    DecodeResult letter = HighByte(rest, more);
     return letter.incomplete ? letter : Key(kKeyOther, 1 + letter.consumed);
   }
   // ESC and a control byte (another ESC, Enter): Escape, then that byte.
   return Key(kKeyEscape, 1);
 }
+
+// The end mark of a paste, in its 7-bit and its two 8-bit forms.
+constexpr std::string_view kPasteEnds[] = {"\x1b[201~", "\x9b" "201~", "\xc2\x9b" "201~"};
 
 }  // namespace
 
@@ -129,12 +251,35 @@ DecodeResult DecodeKey(std::string_view bytes, bool more, std::string_view kf1) 
   if (b0 == 0) return Dropped(1);
   if (b0 == kEsc) return Escape(bytes, more, kf1);
   if (b0 == '\r' || b0 == '\n') return Key(kKeyEnter, 1);
-  if (b0 >= 0x80) return HighByte(bytes, more);
+  if (b0 >= 0x80) {
+    int c1 = C1Length(bytes, more);
+    if (c1 < 0) return Incomplete(Wait::Silence);
+    if (c1 > 0) return FromC1(bytes, static_cast<size_t>(c1), more);
+    return HighByte(bytes, more);
+  }
   return Key(b0, 1);
 }
 
+namespace {
+
+// Skips on through a paste's content: what is kept unconsumed is the start
+// of what may be its end mark.
+SkipResult SkipPaste(std::string_view bytes, bool more) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    std::string_view rest = bytes.substr(i);
+    for (std::string_view end : kPasteEnds) {
+      if (rest.starts_with(end)) return {i + end.size(), Skip::None};
+      if (more && end.starts_with(rest)) return {i, Skip::Paste};
+    }
+  }
+  return {bytes.size(), more ? Skip::Paste : Skip::None};
+}
+
+}  // namespace
+
 SkipResult SkipOn(std::string_view bytes, Skip state, bool more) {
   if (state == Skip::None) return {0, Skip::None};
+  if (state == Skip::Paste) return SkipPaste(bytes, more);
   for (size_t i = 0; i < bytes.size() && state != Skip::None; ++i) {
     auto c = static_cast<unsigned char>(bytes[i]);
     if (c == kCan || c == kSub) return {i + 1, Skip::None};
@@ -143,10 +288,21 @@ SkipResult SkipOn(std::string_view bytes, Skip state, bool more) {
       if (c < 0x20 || c > 0x3F) return {i, Skip::None};  // not the sequence's
       continue;
     }
-    if (c == kBel) return {i + 1, Skip::None};
-    if (c == kEsc) {
-      if (i + 1 < bytes.size()) return {bytes[i + 1] == '\\' ? i + 2 : i, Skip::None};
-      return more ? SkipResult{i, state} : SkipResult{i + 1, Skip::None};
+    if (c == kBel || c == kSt8) return {i + 1, Skip::None};
+    if (c == kEsc || c == 0xC2) {
+      if (i + 1 < bytes.size()) {
+        auto d = static_cast<unsigned char>(bytes[i + 1]);
+        if (c == kEsc) return {d == '\\' ? i + 2 : i, Skip::None};
+        if (d == kSt8) return {i + 2, Skip::None};
+      } else {
+        return more ? SkipResult{i, state} : SkipResult{i + 1, Skip::None};
+      }
+    }
+    if (c >= 0x80) {
+      // A whole UTF-8 character goes at once: a 0x9C inside it is no ST.
+      int len = Utf8Length(bytes.substr(i));
+      if (len < 0) return more ? SkipResult{i, state} : SkipResult{bytes.size(), Skip::None};
+      if (len > 0) i += static_cast<size_t>(len) - 1;
     }
   }
   return {bytes.size(), more ? state : Skip::None};

@@ -24,10 +24,16 @@ constexpr int kMouseRight = 0x201;
 constexpr int kMouseWheelUp = 0x202;
 constexpr int kMouseWheelDown = 0x203;
 constexpr int kMouseRelease = 0x204;  // any button let go
+// The terminal's replies to the background query (only while they are
+// awaited; otherwise dropped like every other reply).
+constexpr int kReplyLightBackground = 0x210;  // OSC 11: a light background
+constexpr int kReplyDarkBackground = 0x211;   // OSC 11: a dark one
+constexpr int kReplyAttributes = 0x212;       // DA1: the replies before it are all in
 constexpr int kKeyNone = -1;        // nothing decoded
 constexpr int kKeyEndOfInput = -2;  // standard input has ended
 
 constexpr bool IsMouseEvent(int key) { return key >= kMouseLeft && key <= kMouseRelease; }
+constexpr bool IsReply(int key) { return key >= kReplyLightBackground && key <= kReplyAttributes; }
 
 struct KeyEvent {
   int key = kKeyNone;
@@ -40,6 +46,15 @@ enum class Skip : uint8_t {
   None,
   Csi,     // up to its final byte
   String,  // OSC, DCS, APC, PM or SOS: up to BEL, ST, CAN or SUB
+  Paste,   // a bracketed paste's content: up to its end mark
+};
+
+// How long an incomplete front waits for its next byte before it is decoded
+// as it stands (DecodeKey with more = false).
+enum class Wait : uint8_t {
+  Escape,   // an ESC alone, or with what opens a string: the escape timeout
+  Silence,  // a string or a UTF-8 character under way: until the input falls silent
+  Final,    // a CSI or SS3 sequence: until its final byte, whatever the gaps
 };
 
 // Result of decoding the front of a byte buffer.
@@ -47,6 +62,7 @@ struct DecodeResult {
   KeyEvent event;       // kKeyNone when the bytes were dropped or are incomplete
   size_t consumed = 0;  // bytes taken from the front
   bool incomplete = false;  // a sequence has begun but needs more bytes
+  Wait wait = Wait::Escape;  // when incomplete: how long the rest is waited for
   // Not None: the bytes taken began a sequence longer than is kept; what
   // follows them belongs to it up to its end (see SkipOn).
   Skip skip = Skip::None;
@@ -58,7 +74,9 @@ constexpr size_t kMaxKeptSequence = 4096;
 // Decodes one key from the front of bytes. With more = false (no further byte
 // came in time) an incomplete sequence is resolved: a lone ESC is Escape, an
 // opening pair (ESC [, ESC ], ESC P, ...) is Alt and that key, a cut
-// sequence is dropped. kf1 is terminfo's F1 string or empty.
+// sequence is dropped. kf1 is terminfo's F1 string or empty. The 8-bit
+// controls (a byte of 0x80-0x9F outside a UTF-8 character, or U+0080-U+009F)
+// read as the ESC pairs they stand for.
 DecodeResult DecodeKey(std::string_view bytes, bool more, std::string_view kf1 = {});
 
 struct SkipResult {

@@ -328,6 +328,15 @@ void PtySession::Signal(int sig) {
 
 void PtySession::ReadAvailable(int timeoutMs) {
   if (master_ < 0) return;
+  if (!lateReplies_.empty()) {
+    int64_t due = -MsSince(lateRepliesDue_);
+    if (due <= 0) {
+      Send(lateReplies_);
+      lateReplies_.clear();
+    } else if (timeoutMs < 0 || timeoutMs > due) {
+      timeoutMs = static_cast<int>(due);
+    }
+  }
   pollfd pfd{master_, POLLIN, 0};
   if (poll(&pfd, 1, timeoutMs) <= 0) return;
   char buf[8192];
@@ -338,7 +347,18 @@ void PtySession::ReadAvailable(int timeoutMs) {
     term_.Feed(std::string_view(buf, static_cast<size_t>(n)));
   }
   std::string replies = term_.TakeReplies();
-  if (!replies.empty()) Send(replies);
+  if (!options_.backgroundReply.empty()) {
+    constexpr std::string_view kAsk = "\x1b]11;?";
+    size_t at = output_.find(kAsk, askLookedAt_);
+    if (at != std::string::npos) replies.insert(0, options_.backgroundReply);
+    askLookedAt_ = at != std::string::npos ? at + kAsk.size() : output_.size() - std::min(output_.size(), kAsk.size());
+  }
+  if (!replies.empty() && options_.replyDelayMs > 0) {
+    if (lateReplies_.empty()) lateRepliesDue_ = Clock::now() + std::chrono::milliseconds(options_.replyDelayMs);
+    lateReplies_ += replies;
+  } else if (!replies.empty()) {
+    Send(replies);
+  }
 }
 
 void PtySession::Pump(int ms) {

@@ -17,6 +17,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -113,6 +114,11 @@ struct PtyOptions {
   // instead of the terminal (the terminal stays its controlling terminal).
   std::string stdinPath;
   std::string stdoutPath;
+  // When not empty, what the terminal answers when the program asks for its
+  // background colour (OSC 11), sent before the emulator's own replies.
+  std::string backgroundReply;
+  // The terminal's answers to queries go this much later (a slow link).
+  int replyDelayMs = 0;
 };
 
 // The program is started as a job of a tiny session leader (as under a
@@ -189,6 +195,9 @@ class PtySession {
   int rawStatus_ = 0;
   termios before_{};
   std::string output_;
+  size_t askLookedAt_ = 0;  // how far the output was searched for the background query
+  std::string lateReplies_;  // answers held back by replyDelayMs, and when they go
+  std::chrono::steady_clock::time_point lateRepliesDue_;
 };
 
 // True when the settings are those of a terminal in cooked mode (line

@@ -75,6 +75,11 @@ void ScriptedPlatform::Wait(int ms) {
 KeyEvent ScriptedPlatform::ReadKey() {
   keyReads++;
   if (onReadKey) onReadKey();
+  if (!kept.empty()) {
+    KeyEvent k = kept.front();
+    kept.pop_front();
+    return k;
+  }
   if (keys.empty()) return KeyEvent{kKeyEndOfInput, 0, 0};
   KeyEvent k = keys.front();
   keys.pop_front();

@@ -35,6 +35,12 @@ class ScriptedPlatform : public Platform {
   // With inputEnded, an empty queue reads as the end of input (KeyWaiting
   // true); without it no key ever comes (a timed wait runs out).
   bool inputEnded = true;
+  // Keys the run kept to read again, ahead of those above.
+  std::deque<KeyEvent> kept;
+  // What the terminal answers when its background is asked, and how many
+  // times it was asked.
+  Background background = Background::Unknown;
+  int backgroundAsks = 0;
 
   // Stamp: when set, SetFileStamp fails with this reason.
   std::string stampFailure;
@@ -84,9 +90,14 @@ class ScriptedPlatform : public Platform {
   void ScreenCheckpoint(Screen&) override { checkpoints++; }
   void Wait(int ms) override;
   void FramePause() override { framePauses++; }
-  bool KeyWaiting() override { return !keys.empty() || inputEnded; }
+  bool KeyWaiting() override { return !kept.empty() || !keys.empty() || inputEnded; }
   KeyEvent ReadKey() override;
   void MouseReporting(bool on) override { mouseChanges.push_back(on); }
+  void KeepKey(const KeyEvent& key) override { kept.push_back(key); }
+  Background AskBackground() override {
+    backgroundAsks++;
+    return background;
+  }
   int RunProgram(const std::string& path, const std::string& line) override;
   void Record(const std::string& fields) override { record.push_back(fields); }
   bool Recording() override { return true; }
