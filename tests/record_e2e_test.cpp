@@ -2,6 +2,7 @@
 // where the variables put them, what leaves none, a record that cannot be
 // written changing nothing of the run, and starts at once never mixing
 // their lines.
+// Runs as root (through sudo -n when the tests are not): a private read-only mount.
 #include <sys/stat.h>
 
 #include <fstream>

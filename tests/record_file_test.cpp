@@ -1,6 +1,7 @@
 // The record's file on real files: where it goes, the folders and file it
 // makes and their modes, what it refuses to write into, the turn-over past
 // 1 MiB, the time stamp and the escapes that keep every line a line.
+// Runs as root (through sudo -n when the tests are not): files given to another user.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
