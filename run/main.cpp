@@ -15,6 +15,7 @@
 #include "run/listing.h"
 #include "run/run_record.h"
 #include "run/run_sequence.h"
+#include "run/when_due.h"
 
 namespace {
 
@@ -69,6 +70,15 @@ int ListMain(const std::vector<std::string>& params) {
   return listing.code;
 }
 
+// The look of --when-due, on the quiet platform: the terminal untouched.
+WhenDue WhenDueMain(const std::vector<std::string>& params) {
+  QuietPlatform quiet;
+  SetPlatform(&quiet);
+  WhenDue w = LookWhenDue(params);
+  SetPlatform(nullptr);
+  return w;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,6 +87,15 @@ int main(int argc, char** argv) {
   // Both before anything is drawn or the terminal is touched.
   if (IsVersionRequest(params)) return WriteWhole(1, VersionLine()) ? 0 : 1;
   if (IsListRequest(params)) return ListMain(params);
+  if (IsWhenDueRequest(params)) {
+    params.erase(params.begin());
+    WhenDue w = WhenDueMain(params);
+    if (w.look == WhenDueLook::Refused) {
+      WriteWhole(2, w.err);
+      return 1;
+    }
+    if (w.look == WhenDueLook::AlreadyRun) return 0;
+  }
   RealPlatform platform(0, 1);
   g_real = &platform;
   SetPlatform(&platform);
