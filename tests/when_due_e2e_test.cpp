@@ -5,6 +5,7 @@
 // asks for the opposite, is refused.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,9 @@ struct RefusedCase {
   std::vector<std::string> switches;
 };
 
+// Named in ctest's list and in a failure by its case, not by its bytes.
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
 class WhenDueRefused : public testing::TestWithParam<RefusedCase> {};
 
 // /R in any spelling and place: a clear line on standard error, exit 1 as
@@ -141,6 +145,8 @@ struct BadCase {
   int code;
   const char* seen;  // a line of the run's report
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class WhenDueBadInput : public testing::TestWithParam<BadCase> {};
 
