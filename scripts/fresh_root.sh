@@ -5,8 +5,9 @@
 #                                    (from Debian's mirror), its / bound onto
 #                                    itself and /dev, /dev/pts, /proc and /sys
 #                                    bound in; a copy of this checkout is run
-#                                    there as an ordinary user with sudo, then
-#                                    as root. Needs root.
+#                                    there as an ordinary user with sudo (and
+#                                    the README's package step), then as root.
+#                                    Needs root.
 #   scripts/fresh_root.sh --as-user  on this machine: the README's test command
 #                                    once as an ordinary user with sudo (the
 #                                    user "tarnwick-newcomer", made when missing),
@@ -112,6 +113,15 @@ copy_checkout "$root/root/tarnwick" 0:0
 # The README's two commands, as written there (run.sh with no keyboard).
 commands='cd ~/tarnwick && ./scripts/run.sh </dev/null && ./scripts/test.sh'
 step "README as $user" as_user "chroot $root" "$commands"
+# Then the README's package step as written there, as the same user, and
+# the manual page from the package.
+package=$(awk '/^Making the package needs/ { on = 1; next }
+  on && /^    / { print substr($0, 5); seen = 1; next }
+  on && seen { exit }' "$here/README.md")
+step "package step as $user" as_user "chroot $root" "set -e; cd ~/tarnwick
+$package
+man -P cat tarnwick | grep -q -e --when-due
+sudo dpkg -r tarnwick"
 left=$(find "$root/home/$user/tarnwick" ! -user "$(chroot "$root" id -u "$user")" -print -quit)
 [ -z "$left" ] || { echo "fresh_root: left root-owned: $left" >&2; failed="$failed; root-owned files"; }
 step "README as root" chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-xterm}" LANG=C.UTF-8 \
