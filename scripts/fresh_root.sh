@@ -58,6 +58,8 @@ make_user() {
   in_root=""
   [ -z "$1" ] || in_root="chroot $1"
   $in_root id "$user" >/dev/null 2>&1 || $in_root useradd --create-home --shell /bin/bash "$user"
+  # Closed to others, as Debian 12's adduser makes a home.
+  chmod 0700 "$1$($in_root getent passwd "$user" | cut -d: -f6)"
   mkdir -p "$1/etc/sudoers.d"
   echo "$user ALL=(ALL) NOPASSWD: ALL" >"$1/etc/sudoers.d/$user"
   chmod 0440 "$1/etc/sudoers.d/$user"
