@@ -109,6 +109,8 @@ step "mmdebstrap bookworm" mmdebstrap --quiet --variant=minbase --include=sudo,c
 mount --bind "$root" "$root"
 for m in dev dev/pts proc sys; do mount --bind "/$m" "$root/$m"; done
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# This machine's name, so that sudo finds it.
+cp /etc/hosts "$root/etc/hosts"
 make_user "$root"
 copy_checkout "$root/home/$user/tarnwick" "$(chroot "$root" id -u "$user"):$(chroot "$root" id -g "$user")"
 copy_checkout "$root/root/tarnwick" 0:0
