@@ -57,10 +57,27 @@ bool WaitForRunLock() {
   return true;
 }
 
+struct HandedLock {
+  RunLock lock;
+  unsigned long long dev = 0, ino = 0;
+};
+HandedLock g_handed;
+
 }  // namespace
 
+void HandOverRunLock(const RunLock& lock, unsigned long long dev, unsigned long long ino) {
+  ReleaseRunLock(&g_handed.lock);
+  g_handed = HandedLock{lock, dev, ino};
+}
+
 bool TakeRunLock() {
-  State.Lock = OpenRunLock(State.ConfigFile);
+  if (g_handed.lock.held && g_handed.dev == State.ConfigDev && g_handed.ino == State.ConfigIno) {
+    State.Lock = g_handed.lock;  // held: taken again at once below
+    g_handed = HandedLock{};
+  } else {
+    ReleaseRunLock(&g_handed.lock);
+    State.Lock = OpenRunLock(State.ConfigFile);
+  }
   if (!LockGotQuietly() && !WaitForRunLock()) return false;
   // No lock at all is never silent: one line on the free row above the date
   // line, and the run goes on.

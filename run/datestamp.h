@@ -8,6 +8,10 @@ constexpr int kLockQuietWaitMs = 500;
 // Before the stamp is read; may wait. False when Escape ended the wait, with
 // the waiting message left standing.
 bool TakeRunLock();
+// A lock taken on the file before the run (the --when-due look) is kept by
+// TakeRunLock when the run opens the same file, and let go otherwise.
+struct RunLock;
+void HandOverRunLock(const RunLock& lock, unsigned long long dev, unsigned long long ino);
 void ReleaseRunLock();  // the run has written the stamp or decided not to
 void ReadDatestamp();
 bool TasksDue();

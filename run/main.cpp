@@ -17,6 +17,7 @@
 #include "run/listing.h"
 #include "run/run_record.h"
 #include "run/run_sequence.h"
+#include "run/when_due.h"
 
 namespace {
 
@@ -72,6 +73,15 @@ int ListMain(const std::vector<std::string>& params) {
   return ListTasks(std::vector<std::string>(params.begin() + 1, params.end()), output);
 }
 
+// The look of --when-due, on the quiet platform: the terminal untouched.
+WhenDue WhenDueMain(const std::vector<std::string>& params) {
+  QuietPlatform quiet;
+  SetPlatform(&quiet);
+  WhenDue w = LookWhenDue(params);
+  SetPlatform(nullptr);
+  return w;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,6 +90,15 @@ int main(int argc, char** argv) {
   // Both before anything is drawn or the terminal is touched.
   if (IsVersionRequest(params)) return WriteWhole(1, VersionLine()) ? 0 : 1;
   if (IsListRequest(params)) return ListMain(params);
+  if (IsWhenDueRequest(params)) {
+    params.erase(params.begin());
+    WhenDue w = WhenDueMain(params);
+    if (w.look == WhenDueLook::Refused) {
+      WriteWhole(2, w.err);
+      return 1;
+    }
+    if (w.look == WhenDueLook::AlreadyRun) return 0;
+  }
   RealPlatform platform(0, 1);
   SetPlatform(&platform);
   SetEndHandler(EndHere);

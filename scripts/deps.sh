@@ -31,6 +31,8 @@ if [ "${1:-}" = "--tests" ]; then
   command -v valgrind >/dev/null 2>&1 || need="$need valgrind"
   command -v strace >/dev/null 2>&1 || need="$need strace"
   [ -x /usr/bin/time ] || need="$need time"
+  # The read-only folder cases mount with mount(8), which is not Essential.
+  [ -x /usr/bin/mount ] || need="$need mount"
 fi
 if [ "${1:-}" = "--package" ]; then
   command -v dpkg-shlibdeps >/dev/null 2>&1 || need="$need dpkg-dev"

@@ -1,15 +1,20 @@
 #!/bin/sh
 # Measures what a shell start pays for TarnWick on a day already run: the
 # plain start-up line (TarnWick starts in the terminal, says so and ends, as
-# designed) and, for bash, zsh and fish, the README's second form, which
-# starts TarnWick only when the file is not dated today. Installs zsh and
-# fish when missing. Prints medians; nothing here fails on a slow machine.
+# designed), the README's --when-due line for bash, sh, zsh, fish and tcsh
+# (TarnWick starts and ends at once, silent), and, for bash, zsh and fish,
+# the README's shell-only form, which starts TarnWick only when the file is
+# not dated today. Each form is checked first: it runs the day's tasks on a
+# file dated yesterday, and nothing on one dated today. Installs zsh, fish
+# and tcsh when missing. Nothing here fails on a slow machine.
 set -e
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/deps.sh"
 need=""
 command -v zsh >/dev/null 2>&1 || need="$need zsh"
 command -v fish >/dev/null 2>&1 || need="$need fish"
+command -v tcsh >/dev/null 2>&1 || need="$need tcsh"
+command -v dash >/dev/null 2>&1 || need="$need dash"
 command -v script >/dev/null 2>&1 || need="$need bsdutils"
 if [ -n "$need" ]; then
   SUDO=""
@@ -43,7 +48,8 @@ for i in 1 2 3 4 5; do
 done | median >"$work/terminal"
 echo "plain line, already-run day, in a terminal: $(cat "$work/terminal") ms (median of 5)"
 
-# The README's second form for a shell, as it is written there.
+# A form of the README for a shell, as it is written there: "bash" the
+# shell-only form, "when-due bash" the --when-due line.
 form() {
   awk -v name="$1" '
     $0 == "<!-- form: " name " -->" { on = 1; next }
@@ -56,43 +62,64 @@ run_shell() {
     bash) bash -i -c "for i in \$(seq $3); do
 $2
 done" ;;
+    sh) dash -i -c "for i in \$(seq $3); do
+$2
+done" ;;
     zsh) zsh -c "for i in {1..$3}; do
 $2
 done" ;;
     fish) fish -i -c "for i in (seq $3)
 $2
 end" ;;
+    # tcsh takes a foreach only from a file, and sets prompt only when interactive.
+    tcsh) printf "set prompt='> '\nforeach i (\`seq %s\`)\n%s\nend\n" "$3" "$2" >"$work/loop.tcsh"
+      tcsh -f "$work/loop.tcsh" ;;
   esac </dev/null >/dev/null 2>&1
 }
 
-# First: it starts TarnWick on a file dated yesterday, and not on one dated today.
-for shell in bash zsh fish; do
-  body=$(form "$shell")
-  [ -n "$body" ] || { echo "startup_cost: no $shell form in the README" >&2; exit 1; }
+# A file whose one task leaves a mark, for the checks.
+printf '# Check\n\n\n\necho started >> "$HOME/started"\n' >"$work/CHECK.CFG"
+chmod 600 "$work/CHECK.CFG"
+# check NAME SHELL BIN: the form starts the tasks on a file dated yesterday,
+# and not on one dated today (BIN: the tarnwick the shell finds).
+check() {
+  body=$(form "$1")
+  [ -n "$body" ] || { echo "startup_cost: no \"$1\" form in the README" >&2; exit 1; }
+  body=$(printf '%s\n' "$body" | sed 's|TARNWICK\.CFG|CHECK.CFG|g')
   rm -f "$work/started"
-  touch -d yesterday "$work/TARNWICK.CFG"
-  PATH="$work/stub:$path" run_shell "$shell" "$body" 1
-  touch "$work/TARNWICK.CFG"
-  PATH="$work/stub:$path" run_shell "$shell" "$body" 1
+  touch -d yesterday "$work/CHECK.CFG"
+  PATH="$3:$path" run_shell "$2" "$body" 1
+  touch "$work/CHECK.CFG"
+  PATH="$3:$path" run_shell "$2" "$body" 1
   [ "$(cat "$work/started" 2>/dev/null)" = "started" ] ||
-    { echo "startup_cost: the $shell form does not start TarnWick exactly when the day is due" >&2; exit 1; }
-done
+    { echo "startup_cost: the \"$1\" form does not run the tasks exactly when the day is due" >&2; exit 1; }
+}
+# The shell-only forms decide themselves: a stub stands for TarnWick, and
+# runs the task. The --when-due lines start the real program.
+for shell in bash zsh fish; do check "$shell" "$shell" "$work/stub"; done
+for shell in bash sh zsh fish tcsh; do check "when-due $shell" "$shell" "$work/bin"; done
 
 # Then: each form 200 times inside one shell on a day already run, less the
-# same loop with nothing in it: what the form adds to a shell start.
+# same loop with nothing in it: what the form adds to a shell start. Other
+# work on the machine only ever adds time, so the fastest of 5 rounds of
+# each loop is taken.
+touch "$work/TARNWICK.CFG"
 runs=200
-measure() {
+fastest() {
   for i in 1 2 3 4 5; do
     start=$(now_ns)
-    PATH="$work/bin:$path" run_shell "$1" "$(form "$1")" $runs
-    with=$(( $(now_ns) - start ))
-    start=$(now_ns)
-    PATH="$work/bin:$path" run_shell "$1" ":" $runs
-    without=$(( $(now_ns) - start ))
-    echo $(( (with - without) / runs / 1000 ))
-  done | median
+    PATH="$work/bin:$path" run_shell "$2" "$1" $runs
+    echo $(( $(now_ns) - start ))
+  done | sort -n | head -n 1
 }
-echo "second form, already-run day, per shell start (median of 5 x $runs), in microseconds:"
-for shell in bash zsh fish; do
-  echo "  $shell: $(measure "$shell")"
+measure() {
+  with=$(fastest "$(form "$1")" "$2")
+  without=$(fastest ":" "$2")
+  echo $(( (with - without) / runs / 1000 ))
+}
+echo "already-run day, per shell start (fastest of 5 x $runs, less the empty loop), in microseconds:"
+for shell in bash sh zsh fish tcsh; do
+  line="  $shell: --when-due line $(measure "when-due $shell" "$shell")"
+  case $shell in bash | zsh | fish) line="$line, shell-only form $(measure "$shell" "$shell")" ;; esac
+  echo "$line"
 done

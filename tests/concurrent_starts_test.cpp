@@ -2,6 +2,7 @@
 // environments (a login shell's, or next to nothing, as cron or env -i
 // leave it) and whatever another user has put in /tmp: the lock is the
 // file's own.
+// Runs as root (through sudo -n when the tests are not): another user's files in /tmp.
 #include <sys/stat.h>
 
 #include <filesystem>

@@ -1,6 +1,7 @@
 // The trust rule of the open: only a regular file of the user's own that
 // neither group nor others can write is taken; anything else ends the run
 // with code 2, the cannot-open report and a line saying why.
+// Runs as root (through sudo -n when the tests are not): files of other owners and groups.
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>

@@ -1,4 +1,5 @@
 // Disk figures and the mount point of the file system holding a directory.
+// Runs as root (through sudo -n when the tests are not): a private mount namespace.
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sched.h>

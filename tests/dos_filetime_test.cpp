@@ -1,5 +1,6 @@
 // File time stamps: the packed FAT date-time and the stamp set through a
 // read-only descriptor.
+// Runs as root (through sudo -n when the tests are not): a file of another user.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

@@ -3,6 +3,7 @@
 // signals, files the program must refuse, no keyboard at the ask menu, and
 // big files. Each test shows that nothing is lost: the stamp is set only
 // when the day really was run, and nothing is run that should not be.
+// Runs as root (through sudo -n when the tests are not): a read-only mount, a shared group.
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>

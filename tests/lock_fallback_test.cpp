@@ -4,6 +4,7 @@
 // is gone again after the run; where none can be had either, one white line
 // says so and the run goes on. Run as an unprivileged test user in a private
 // mount namespace, so no real home is touched.
+// Runs as root (through sudo -n when the tests are not): the test user world.
 #include <sys/stat.h>
 
 #include <filesystem>

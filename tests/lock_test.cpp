@@ -3,6 +3,7 @@
 // environments. Where the file system refuses that lock, a lock file in a
 // folder of the user's own stands in. A start that cannot take the lock
 // waits, says so after half a second, and can be left with Escape.
+// Runs as root (through sudo -n when the tests are not): folders given to another user.
 #include <sys/file.h>
 #include <sys/wait.h>
 

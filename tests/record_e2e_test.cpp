@@ -4,6 +4,7 @@
 // written, a full file system leaving only whole lines, and starts at once
 // never mixing their lines or losing them across a turn-over.
 #include <sys/mount.h>
+// Runs as root (through sudo -n when the tests are not): a private read-only mount.
 #include <sys/stat.h>
 
 #include <fstream>

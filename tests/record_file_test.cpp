@@ -2,6 +2,7 @@
 // makes and their modes, what it refuses to write into, a cut last line, the
 // turn-over past 1 MiB and the starts still writing when another turns the
 // file over, the time stamp and the escapes that keep every line a line.
+// Runs as root (through sudo -n when the tests are not): files given to another user.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -3,6 +3,7 @@
 // stamp set for tasks put back when a signal ends the run before the first
 // task has started, with the run lock held until then. (Which runs put it
 // back, Quit & Update never, is in stamp_undo_test.)
+// Runs as root (through sudo -n when the tests are not): a bindfs mount.
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mount.h>

@@ -3,6 +3,7 @@
 // could change is refused with exit code 2 and the folder named, before a
 // line of it runs or its stamp is touched; the folders a careful user really
 // has (a 0775 home with a private group, sticky /tmp) are accepted.
+// Runs as root (through sudo -n when the tests are not): the test user world.
 #include <sys/stat.h>
 
 #include <cstdlib>

@@ -102,6 +102,12 @@ class World {
       why_ = std::string(kSetpriv) + " is missing (util-linux)";
       return;
     }
+    // In a chroot whose root is not a mount point the mounts cannot be made
+    // private, and a mount made anyway would reach the host: none is tried.
+    if (!RootIsAMountPoint()) {
+      why_ = "/ is not a mount point (a chroot?): make it one before the chroot, with mount --bind ROOT ROOT";
+      return;
+    }
     oldNs_ = open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
     oldCwd_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (oldNs_ < 0 || oldCwd_ < 0) return Fail("saving the namespace");
@@ -109,16 +115,28 @@ class World {
     entered_ = true;
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return Fail("private mounts");
     // A checkout or build under /tmp (a clone in mktemp -d) would vanish under
-    // the new /tmp: its trees are bound back to the same paths.
-    std::vector<std::pair<std::string, int>> kept;
+    // the new /tmp, and one in a home the test user cannot pass (Debian makes
+    // homes 0700) could not be run by it: such a folder is covered with an
+    // empty one and the trees are bound back to their own paths.
+    struct Kept {
+      std::string tree, cover;
+      int fd;
+    };
+    std::vector<Kept> kept;
     for (std::string tree : {std::string(TARNWICK_SOURCE_DIR), DirOf(TARNWICK_BINARY)}) {
-      bool inside = !kept.empty() && (tree + "/").rfind(kept[0].first + "/", 0) == 0;
-      if (tree.rfind("/tmp/", 0) == 0 && !inside)
-        kept.emplace_back(tree, open(tree.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      bool inside = !kept.empty() && (tree + "/").rfind(kept[0].tree + "/", 0) == 0;
+      std::string cover = tree.rfind("/tmp/", 0) == 0 ? "/tmp" : FirstClosedFolder(tree);
+      if (!cover.empty() && !inside) kept.push_back({tree, cover, open(tree.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)});
     }
     if (mount("tarnwick-tmp", "/tmp", "tmpfs", 0, "mode=1777,size=16m") != 0) return Fail("tmpfs on /tmp");
-    for (const auto& [tree, fd] : kept) {
-      for (size_t at = tree.find('/', 5); at != std::string::npos; at = tree.find('/', at + 1))
+    for (size_t i = 0; i < kept.size(); ++i) {
+      const std::string& cover = kept[i].cover;
+      bool again = cover == "/tmp" || (i > 0 && kept[0].cover == cover);
+      if (!again && mount("tarnwick-cover", cover.c_str(), "tmpfs", 0, "mode=0755,size=1m") != 0)
+        return Fail("tmpfs on " + cover);
+    }
+    for (const auto& [tree, cover, fd] : kept) {
+      for (size_t at = tree.find('/', cover.size() + 1); at != std::string::npos; at = tree.find('/', at + 1))
         Folder(tree.substr(0, at), 0, 0755);
       Folder(tree, 0, 0755);
       std::string from = "/proc/self/fd/" + std::to_string(fd);
@@ -140,6 +158,24 @@ class World {
   }
 
   static std::string DirOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+  static bool RootIsAMountPoint() {
+    struct statx sx {};
+    if (statx(AT_FDCWD, "/", 0, STATX_BASIC_STATS, &sx) != 0) return true;
+    if (!(sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)) return true;  // an older kernel cannot say
+    return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  }
+
+  // The outermost folder above the tree that others cannot pass; "" when
+  // every one can be passed.
+  static std::string FirstClosedFolder(const std::string& tree) {
+    for (size_t at = tree.find('/', 1); at != std::string::npos; at = tree.find('/', at + 1)) {
+      struct stat st {};
+      std::string folder = tree.substr(0, at);
+      if (stat(folder.c_str(), &st) == 0 && !(st.st_mode & S_IXOTH)) return folder;
+    }
+    return "";
+  }
 
   void Own(const std::string& path, uid_t owner, mode_t mode, gid_t group) {
     gid_t g = group == static_cast<gid_t>(-1) ? static_cast<gid_t>(owner) : group;
