@@ -16,3 +16,14 @@ LineKind ClassifyLine(std::string_view upper) {
   if (upper == "*NOCLEAR*") return LineKind::NoClear;
   return LineKind::Task;
 }
+
+void TakeDirective(LineKind kind, TaskDirectives* next) {
+  if (kind == LineKind::Pause) next->PauseAfterTask = true;
+  if (kind == LineKind::NoClear) next->ClearBeforeTask = false;
+}
+
+TaskDirectives ForTask(TaskDirectives* next, bool allPause, bool allNoClear) {
+  TaskDirectives task{next->PauseAfterTask || allPause, next->ClearBeforeTask && !allNoClear};
+  *next = TaskDirectives{};
+  return task;
+}

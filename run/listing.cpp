@@ -136,14 +136,15 @@ void Tasks() {
   Put("  Line  Task  Directives     Task line\n");
   long line = HeaderFound() ? 4 : 0;
   int task = 0;
-  bool pause = false, noClear = false;
+  TaskDirectives next;
   while (!ConfigAtEnd()) {
     ReadConfigLine();
     ++line;
     LineKind kind = ClassifyLine(UpperCase(State.ConfigLine));
-    if (kind == LineKind::Pause) pause = true;
-    if (kind == LineKind::NoClear) noClear = true;
-    if (kind != LineKind::Task) continue;
+    if (kind != LineKind::Task) {
+      TakeDirective(kind, &next);
+      continue;
+    }
     if (++task > kMaxTasks) {
       char limit[96];
       std::snprintf(limit, sizeof limit, "%6ld %5d  a run ends here with exit code 4: at most %d tasks\n", line, task,
@@ -151,10 +152,10 @@ void Tasks() {
       Put(limit);
       return;
     }
-    TaskRow(line, task, pause || State.AllPauseFlag, noClear || State.AllNoClearFlag, State.ConfigLine);
+    const TaskDirectives directives = ForTask(&next, State.AllPauseFlag, State.AllNoClearFlag);
+    TaskRow(line, task, directives.PauseAfterTask, !directives.ClearBeforeTask, State.ConfigLine);
     if (LooksLikeDirective(State.ConfigLine))
       Field("Warning:", "line " + std::to_string(line) + " looks like a directive but runs as a command");
-    pause = noClear = false;
   }
   if (task == 0) Put("  no task lines\n");
 }

@@ -5,6 +5,7 @@
 
 #include "platform/host/lock.h"
 #include "platform/platform.h"
+#include "run/directives.h"
 
 // The stopwatch clock that times the whole run, from the start-up steps to
 // the summary.
@@ -57,8 +58,7 @@ struct RunState {
   int NotRunCount = 0;
   bool TasksSkipped = false;
   bool AbortRequested = false;
-  bool PauseAfterTask = false;
-  bool ClearBeforeTask = true;
+  TaskDirectives NextTask;  // what the lines since the last task ask of the next
   // The command processor as COMSPEC names it, its name and the two places
   // it is looked for before each line: made once, since neither the
   // environment nor the current directory changes during a run.

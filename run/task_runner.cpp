@@ -72,19 +72,14 @@ void CountNotRun() {
 void StartTask() {
   State.TaskNumber++;
   if (State.TaskNumber > kMaxTasks) TooManyTasks();
-  if (State.AllNoClearFlag) State.ClearBeforeTask = false;
-  if (State.ClearBeforeTask) {
+  const TaskDirectives task = ForTask(&State.NextTask, State.AllPauseFlag, State.AllNoClearFlag);
+  if (task.ClearBeforeTask) {
     RunningTaskBox();
   } else {
     ShowCursor();
   }
   RunTask();
-  if (State.AllPauseFlag) State.PauseAfterTask = true;
-  if (State.PauseAfterTask) {
-    PausePrompt();
-    if (!State.AllPauseFlag) State.PauseAfterTask = false;
-  }
-  if (!State.AllNoClearFlag) State.ClearBeforeTask = true;
+  if (task.PauseAfterTask) PausePrompt();
 }
 
 }  // namespace
@@ -106,8 +101,7 @@ void RunTasks() {
   State.NotRunCount = 0;
   State.TasksSkipped = false;
   State.AbortRequested = false;
-  State.PauseAfterTask = false;
-  State.ClearBeforeTask = true;
+  State.NextTask = TaskDirectives{};
   ClearScreen();
 
   while (true) {
@@ -129,10 +123,8 @@ void RunTasks() {
       case LineKind::Comment:
         break;
       case LineKind::Pause:
-        if (!State.AllPauseFlag) State.PauseAfterTask = true;
-        break;
       case LineKind::NoClear:
-        if (!State.AllNoClearFlag) State.ClearBeforeTask = false;
+        TakeDirective(kind, &State.NextTask);
         break;
       case LineKind::Task:
         StartTask();
