@@ -107,19 +107,19 @@ std::string FolderDistrust(int dir, const struct stat& folder, const std::string
                            uid_t entryOwner) {
   uid_t me = geteuid();
   if (folder.st_uid != me && folder.st_uid != 0) return "folder " + path + " is owned by another user";
+  // In a sticky folder no one else can rename or remove an entry the user or
+  // root owns, whoever may write the folder: nothing more is asked of it.
+  const bool sticky = (folder.st_mode & S_ISVTX) != 0;
+  if (sticky && (entryOwner == me || entryOwner == 0)) return "";
   bool others = (folder.st_mode & S_IWOTH) != 0;
   // The group file is read only for a folder that needs it.
   bool group = (folder.st_mode & S_IWGRP) != 0 && !IsPrivateGroup(me, folder.st_gid);
   // The mode bits say it first, with their own advice.
   bool listed = !others && !group && WritableThroughAccessList(dir, true, folder.st_gid);
   if (!others && !group && !listed) return "";
-  // In a sticky folder no one else can rename or remove an entry the user or
-  // root owns; for anyone else's, taking write from the folder is no advice
+  // Another user's entry there: taking write from the folder is no advice
   // (it is /tmp).
-  if ((folder.st_mode & S_ISVTX) != 0) {
-    if (entryOwner == me || entryOwner == 0) return "";
-    return "folder " + path + " is writable by others, and " + name + " in it is another user's";
-  }
+  if (sticky) return "folder " + path + " is writable by others, and " + name + " in it is another user's";
   if (listed) return "folder " + path + " is writable by others through an access list (setfacl -b " + path + ")";
   const char* bits = others && group ? "go-w" : others ? "o-w" : "g-w";
   return "folder " + path + " is writable by others (chmod " + bits + " " + path + ")";
