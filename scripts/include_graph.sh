@@ -9,8 +9,9 @@
 # A module is a header with the sources that implement it: X.cpp belongs to
 # X.h, and a source without a header of its own name belongs to the first
 # header of its own folder that it includes (its own header comes first by
-# the house's custom). A circle of modules is a circle of dependencies even
-# where no header includes itself.
+# the house's custom). The program's entry (main.cpp) is a module of its own:
+# it implements no header, and nothing includes it. A circle of modules is a
+# circle of dependencies even where no header includes itself.
 set -eu
 cd "$(dirname "$0")/.."
 [ $# -gt 0 ] || set -- run screens platform stopwatch
@@ -25,6 +26,7 @@ for f in $files; do
     while read -r h; do [ -f "$h" ] && echo "$h"; done)
   echo "  $f -> $(echo $incs | sed 's/ /, /g')"
   case $f in
+    */main.cpp) own=$f ;;
     *.cpp)
       own=${f%.cpp}.h
       if [ ! -f "$own" ]; then
