@@ -17,6 +17,7 @@
 #include "platform/host/record_file.h"
 #include "platform/host/stamp_undo.h"
 #include "platform/display/screen.h"
+#include "platform/terminal/plain_output.h"
 #include "platform/terminal/terminal.h"
 
 // Last: terminfo's header defines macros with common names.

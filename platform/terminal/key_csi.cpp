@@ -1,10 +1,26 @@
 // Control sequences (ESC [): the keys that send them, the replies a terminal
-// sends of its own accord, and the mouse reports in their three forms.
+// sends of its own accord, the mouse reports in their three forms, and the
+// bracketed paste one of them opens.
 #include "platform/terminal/key_csi.h"
 
 namespace keydecode {
 
+int LetterKey(char final) {
+  switch (final) {
+    case 'A': return kKeyUp;
+    case 'B': return kKeyDown;
+    case 'C': return kKeyRight;
+    case 'D': return kKeyLeft;
+    case 'H': return kKeyHome;
+    case 'F': return kKeyEnd;
+    default: return kKeyNone;
+  }
+}
+
 namespace {
+
+// The end mark of a paste, in its 7-bit and its two 8-bit forms.
+constexpr std::string_view kPasteEnds[] = {"\x1b[201~", "\x9b" "201~", "\xc2\x9b" "201~"};
 
 // The numbers of "a;b;c" (up to three); -1 for one that is empty or not a
 // plain number. The count of fields, or -1 when there are more than three
@@ -171,6 +187,17 @@ DecodeResult Classify(std::string_view params, bool intermediates, char final, s
 
 }  // namespace
 
+SkipResult SkipPaste(std::string_view bytes, bool more) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    std::string_view rest = bytes.substr(i);
+    for (std::string_view end : kPasteEnds) {
+      if (rest.starts_with(end)) return {i + end.size(), Skip::None};
+      if (more && end.starts_with(rest)) return {i, Skip::Paste};
+    }
+  }
+  return {bytes.size(), more ? Skip::Paste : Skip::None};
+}
+
 DecodeResult Csi(std::string_view bytes, bool more) {
   if (bytes[2] == '[') return ConsoleFunctionKey(bytes, more);
   if (bytes[2] == 'M') return OldMouse(bytes, more);
@@ -183,7 +210,7 @@ DecodeResult Csi(std::string_view bytes, bool more) {
       DecodeResult r = Classify(bytes.substr(2, paramsEnd - 2), intermediates, static_cast<char>(c), i + 1);
       if (r.skip == Skip::Paste && !more) {
         // Nothing more is coming: the paste is what is here.
-        r.consumed += SkipOn(bytes.substr(r.consumed), Skip::Paste, false).consumed;
+        r.consumed += SkipPaste(bytes.substr(r.consumed), false).consumed;
         r.skip = Skip::None;
       }
       return r;

@@ -2,7 +2,7 @@
 #pragma once
 #include <string_view>
 
-#include "platform/terminal/keys.h"
+#include "platform/terminal/key_types.h"
 
 namespace keydecode {
 
@@ -18,9 +18,9 @@ inline DecodeResult Skipping(size_t consumed, Skip skip) { return {KeyEvent{}, c
 // The key of a final letter shared by CSI and SS3 forms, or kKeyNone.
 int LetterKey(char final);
 
-// The length of the valid UTF-8 character of two or more bytes at the front
-// of bytes; 0 when none begins there; -1 when one begins but is cut short.
-int Utf8Length(std::string_view bytes);
+// Skips on through a paste's content: what is kept unconsumed is the start
+// of what may be its end mark.
+SkipResult SkipPaste(std::string_view bytes, bool more);
 
 // ESC [ ..., with bytes[0..1] = ESC [ and at least one byte after them.
 DecodeResult Csi(std::string_view bytes, bool more);

@@ -16,20 +16,15 @@
 #include "platform/display/cp437.h"
 #include "platform/terminal/key_csi.h"
 
-namespace keydecode {
+namespace {
 
-int LetterKey(char final) {
-  switch (final) {
-    case 'A': return kKeyUp;
-    case 'B': return kKeyDown;
-    case 'C': return kKeyRight;
-    case 'D': return kKeyLeft;
-    case 'H': return kKeyHome;
-    case 'F': return kKeyEnd;
-    default: return kKeyNone;
-  }
-}
+using namespace keydecode;
 
+constexpr unsigned char kBel = 0x07;
+constexpr unsigned char kSt8 = 0x9C;  // ST in its 8-bit form
+
+// The length of the valid UTF-8 character of two or more bytes at the front
+// of bytes; 0 when none begins there; -1 when one begins but is cut short.
 int Utf8Length(std::string_view bytes) {
   auto b = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
   unsigned char b0 = b(0);
@@ -46,15 +41,6 @@ int Utf8Length(std::string_view bytes) {
   }
   return static_cast<int>(len);
 }
-
-}  // namespace keydecode
-
-namespace {
-
-using namespace keydecode;
-
-constexpr unsigned char kBel = 0x07;
-constexpr unsigned char kSt8 = 0x9C;  // ST in its 8-bit form
 
 bool OpensString(unsigned char c) { return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X'; }
 
@@ -238,9 +224,6 @@ DecodeResult Escape(std::string_view bytes, bool more, std::string_view kf1) {
   return Key(kKeyEscape, 1);
 }
 
-// The end mark of a paste, in its 7-bit and its two 8-bit forms.
-constexpr std::string_view kPasteEnds[] = {"\x1b[201~", "\x9b" "201~", "\xc2\x9b" "201~"};
-
 }  // namespace
 
 DecodeResult DecodeKey(std::string_view bytes, bool more, std::string_view kf1) {
@@ -259,23 +242,6 @@ DecodeResult DecodeKey(std::string_view bytes, bool more, std::string_view kf1) 
   }
   return Key(b0, 1);
 }
-
-namespace {
-
-// Skips on through a paste's content: what is kept unconsumed is the start
-// of what may be its end mark.
-SkipResult SkipPaste(std::string_view bytes, bool more) {
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    std::string_view rest = bytes.substr(i);
-    for (std::string_view end : kPasteEnds) {
-      if (rest.starts_with(end)) return {i + end.size(), Skip::None};
-      if (more && end.starts_with(rest)) return {i, Skip::Paste};
-    }
-  }
-  return {bytes.size(), more ? Skip::Paste : Skip::None};
-}
-
-}  // namespace
 
 SkipResult SkipOn(std::string_view bytes, Skip state, bool more) {
   if (state == Skip::None) return {0, Skip::None};

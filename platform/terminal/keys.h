@@ -1,75 +1,10 @@
-// Keys as the program reads them, and the decoder of terminal byte sequences.
+// The decoder of terminal byte sequences into keys; the keys' codes and the
+// decoder's types are in key_types.h, which comes with it.
 #pragma once
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
 
-// Ordinary keys are their byte (Enter 13, Escape 27, Space 32, '1' 49, ...).
-// Extended keys are 256 + their PC scan code.
-constexpr int kKeyF1 = 256 + 0x3B;
-constexpr int kKeyHome = 256 + 0x47;
-constexpr int kKeyUp = 256 + 0x48;
-constexpr int kKeyLeft = 256 + 0x4B;
-constexpr int kKeyRight = 256 + 0x4D;
-constexpr int kKeyEnd = 256 + 0x4F;
-constexpr int kKeyDown = 256 + 0x50;
-constexpr int kKeyEnter = 13;
-constexpr int kKeyEscape = 27;
-// A key the program has no use for beyond "a key was pressed": the other
-// function keys, Insert, Delete, Page Up and Down, Alt and a key, ...
-constexpr int kKeyOther = 256 + 0xFF;
-// Mouse events (only while the menu has asked for them); col/row 1-based.
-constexpr int kMouseLeft = 0x200;
-constexpr int kMouseRight = 0x201;
-constexpr int kMouseWheelUp = 0x202;
-constexpr int kMouseWheelDown = 0x203;
-constexpr int kMouseRelease = 0x204;  // any button let go
-// The terminal's replies to the background query (only while they are
-// awaited; otherwise dropped like every other reply).
-constexpr int kReplyLightBackground = 0x210;  // OSC 11: a light background
-constexpr int kReplyDarkBackground = 0x211;   // OSC 11: a dark one
-constexpr int kReplyAttributes = 0x212;       // DA1: the replies before it are all in
-constexpr int kKeyNone = -1;        // nothing decoded
-constexpr int kKeyEndOfInput = -2;  // standard input has ended
-
-constexpr bool IsMouseEvent(int key) { return key >= kMouseLeft && key <= kMouseRelease; }
-constexpr bool IsReply(int key) { return key >= kReplyLightBackground && key <= kReplyAttributes; }
-
-struct KeyEvent {
-  int key = kKeyNone;
-  int col = 0;  // mouse events only
-  int row = 0;
-};
-
-// A sequence too long to keep whole is skipped on to its end.
-enum class Skip : uint8_t {
-  None,
-  Csi,     // up to its final byte
-  String,  // OSC, DCS, APC, PM or SOS: up to BEL, ST, CAN or SUB
-  Paste,   // a bracketed paste's content: up to its end mark
-};
-
-// How long an incomplete front waits for its next byte before it is decoded
-// as it stands (DecodeKey with more = false).
-enum class Wait : uint8_t {
-  Escape,   // an ESC alone, or with what opens a string: the escape timeout
-  Silence,  // a string or a UTF-8 character under way: until the input falls silent
-  Final,    // a CSI or SS3 sequence: until its final byte, whatever the gaps
-};
-
-// Result of decoding the front of a byte buffer.
-struct DecodeResult {
-  KeyEvent event;       // kKeyNone when the bytes were dropped or are incomplete
-  size_t consumed = 0;  // bytes taken from the front
-  bool incomplete = false;  // a sequence has begun but needs more bytes
-  Wait wait = Wait::Escape;  // when incomplete: how long the rest is waited for
-  // Not None: the bytes taken began a sequence longer than is kept; what
-  // follows them belongs to it up to its end (see SkipOn).
-  Skip skip = Skip::None;
-};
-
-// How long a sequence may grow before the rest of it is skipped unread.
-constexpr size_t kMaxKeptSequence = 4096;
+#include "platform/terminal/key_types.h"
 
 // Decodes one key from the front of bytes. With more = false (no further byte
 // came in time) an incomplete sequence is resolved: a lone ESC is Escape, an
@@ -79,10 +14,6 @@ constexpr size_t kMaxKeptSequence = 4096;
 // read as the ESC pairs they stand for.
 DecodeResult DecodeKey(std::string_view bytes, bool more, std::string_view kf1 = {});
 
-struct SkipResult {
-  size_t consumed = 0;
-  Skip next = Skip::None;  // None: the sequence has ended
-};
 // Skips on through a sequence too long to keep. A trailing ESC of a string
 // may be the first half of ST: it is left unconsumed while more may come.
 // What follows the end is not consumed.

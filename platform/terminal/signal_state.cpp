@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <ctime>
 
-#include "platform/terminal/terminal.h"
 #include "platform/terminal/tty_modes.h"
 
 namespace {
@@ -127,7 +126,7 @@ void Unblock(int sig) {
     g_exitHook = nullptr;
     hook(sig);
   }
-  TerminalGiveBack();
+  ModesGiveBackOnce();
   DieBy(sig);
 }
 
@@ -143,7 +142,7 @@ void NoteEnding(int sig) {
   if (g_endSignal != 0) {
     g_ending = 1;
     if (g_urgentHook != nullptr) g_urgentHook();
-    TerminalGiveBack();
+    ModesGiveBackOnce();
     DieBy(sig);
   }
   g_endSignal = sig;
@@ -178,7 +177,7 @@ void Note(int sig, const siginfo_t* info) {
     case Kind::kFault:
       if (OwnFault(info)) {
         g_ending = 1;
-        TerminalGiveBack();
+        ModesGiveBackOnce();
         DieBy(sig);
       }
       [[fallthrough]];

@@ -2,12 +2,7 @@
 // live in tty_modes, the signals in signal_state.
 #include "platform/terminal/terminal.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 
 #include "platform/terminal/signal_state.h"
 #include "platform/terminal/tty_modes.h"
@@ -19,28 +14,16 @@ int g_outFd = 1;
 // A pipe whose reader has gone takes nothing more: later output is dropped
 // without trying.
 bool g_outGone = false;
-volatile sig_atomic_t g_givenBack = 0;
 
 }  // namespace
 
-bool PlainTextOutput(int outFd) {
-  if (!isatty(outFd)) return true;
-  const char* term = getenv("TERM");
-  return term == nullptr || term[0] == '\0' || std::strcmp(term, "dumb") == 0;
-}
-
 void TerminalStart(int keyFd, int outFd) {
   g_outFd = outFd;
-  g_givenBack = 0;
   ModesStart(keyFd, outFd);
   SignalsStart();
 }
 
-void TerminalGiveBack() {
-  if (g_givenBack) return;
-  g_givenBack = 1;
-  ModesGiveBack();
-}
+void TerminalGiveBack() { ModesGiveBackOnce(); }
 
 void TerminalSetEndMove(const std::string& bytes) { ModesSetEndMove(bytes.data(), bytes.size()); }
 

@@ -1,10 +1,12 @@
 // The terminal: raw mode, the give-back on every way out, and the terminal's
 // hand-over to a task. The one owner of termios and of the signal handlers
 // (termios and the foreground in tty_modes, the signals in signal_state).
+// Here the start, the writes and the give-back; the waits and a task's
+// hand-over are signal_state's, and come with this header.
 #pragma once
-#include <cstddef>
 #include <string>
-#include <sys/types.h>
+
+#include "platform/terminal/signal_state.h"
 
 // Records the terminal's state, sets raw mode on the key terminal and
 // installs the signal handlers. Safe to call when nothing is a terminal.
@@ -20,49 +22,3 @@ void TerminalSetEndMove(const std::string& bytes);
 // A write that fails (a closed pipe, a terminal gone) drops the output; the
 // run goes on.
 void TerminalWrite(const std::string& bytes);
-// Around a task: the terminal back in the mode found, default colours and
-// cursor visible; SIGINT and SIGQUIT ignored; every other ending signal
-// passed on to the task's group, and acted on once it ends. After it, the
-// foreground and the renderer's modes taken back and raw mode again; a
-// signal that came meanwhile ends the program now, by that signal.
-void TerminalBeforeTask();
-void TerminalTaskStarted(pid_t child);
-// The controlling terminal when the program's group is its foreground (the
-// task's group is to have it), -1 otherwise.
-int TerminalForTask();
-// The task's group was stopped: the terminal taken back and the program
-// stopped too; when continued, the terminal and a continue to the group.
-void TerminalTaskStopped(pid_t child);
-// An ending signal has come and not yet been acted on.
-bool TerminalEndPending();
-// The wait for the task was interrupted by a signal: a stop stops the
-// program with its task and leaves the terminal's mode to the task.
-void TerminalDuringTask();
-void TerminalAfterTask();
-// True when the program was started with the signal ignored: it stays
-// ignored for the program and for its tasks.
-bool TerminalIgnoredAtStart(int sig);
-// True once at the start and after each SIGWINCH: the size is to be read.
-bool TerminalTakeResize();
-// The main loop's check for a signal that must end the run (set by handlers).
-void TerminalCheckSignals();
-
-// True when output to outFd is plain text: not a terminal, or TERM unset,
-// empty or "dumb" (a terminal that cannot place the cursor).
-bool PlainTextOutput(int outFd);
-// Sleeps until fd is readable (fd < 0: only the time) or timeoutMs passes
-// (timeoutMs < 0: no limit); true when fd is readable (or at its end).
-// Signals that come meanwhile are dealt with here: one that ends the
-// program ends it, a stop stops it, and after a continue the redraw hook runs.
-bool TerminalWaitFor(int fd, int timeoutMs);
-// Called after the program was continued (raw mode is back): redraw.
-void TerminalSetRedrawHook(void (*hook)());
-// Called from a wait after a SIGWINCH (not during a task): repaint.
-void TerminalSetResizeHook(void (*hook)());
-// Called once with the signal when one ends the program, before the
-// give-back (the plain-text mode writes its last screen here, the record
-// its last lines).
-void TerminalSetExitHook(void (*hook)(int sig));
-// Called from a handler when a second ending signal ends the program on the
-// spot, before the give-back; must be async-signal-safe.
-void TerminalSetUrgentHook(void (*hook)());

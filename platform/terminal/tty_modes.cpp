@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "platform/terminal/escapes.h"
-#include "platform/terminal/terminal.h"
+#include "platform/terminal/plain_output.h"
 #include "platform/terminal/write_fully.h"
 
 namespace {
@@ -18,6 +18,7 @@ namespace {
 int g_keyFd = 0;
 int g_outFd = 1;
 bool g_plain = true;
+volatile sig_atomic_t g_givenBack = 0;
 // The give-back and the after-task reset, each with the 7-bit controls
 // selected where the terminal is not the Linux console: made at the start,
 // sent as one write each.
@@ -86,6 +87,7 @@ void WriteGiveBackString() { WriteModeReset(g_giveBack); }
 }  // namespace
 
 void ModesStart(int keyFd, int outFd) {
+  g_givenBack = 0;
   g_keyFd = keyFd;
   g_outFd = outFd;
   g_plain = PlainTextOutput(outFd);
@@ -138,6 +140,12 @@ void ModesGiveBack() {
   }
   SetTermios(g_found);
   if (background) sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void ModesGiveBackOnce() {
+  if (g_givenBack) return;
+  g_givenBack = 1;
+  ModesGiveBack();
 }
 
 int ModesTaskTerminal() {

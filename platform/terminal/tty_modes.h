@@ -15,6 +15,9 @@ void ModesRaw();
 void ModesFound();
 // The same, with the cursor put on a fresh row below everything drawn.
 void ModesGiveBack();
+// The give-back at the program's end: once, by whichever way out comes
+// first (an exit, a handler); ModesStart makes it due again.
+void ModesGiveBackOnce();
 // After a task: the foreground taken back when the program had it at start,
 // the modes the renderer relies on re-established, and raw mode again
 // unless the program is about to end.
