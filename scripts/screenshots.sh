@@ -23,7 +23,8 @@ need=""
 command -v Xvfb >/dev/null 2>&1 || need="$need xvfb"
 command -v xterm >/dev/null 2>&1 || need="$need xterm"
 command -v xwd >/dev/null 2>&1 || need="$need x11-apps"
-command -v convert >/dev/null 2>&1 || need="$need imagemagick"
+# ImageMagick's own convert: some machines have a stand-in of that name.
+convert -version 2>/dev/null | grep -q ImageMagick || need="$need imagemagick"
 # The 9x18 bitmap font with all of Unicode's box and block characters.
 [ -f /usr/share/fonts/X11/misc/9x18.pcf.gz ] && [ -f /usr/share/fonts/X11/misc/9x18B.pcf.gz ] || need="$need xfonts-base"
 if [ -n "$need" ]; then
@@ -179,7 +180,7 @@ take summary "Tasks Completed!"
 
 [ "$mode" = "--check" ] || { echo "screenshots: written to docs/screens/"; exit 0; }
 
-# What may differ between two takes: the clock, the dates, the elapsed
+# What may differ between two takes: the clock, the dates and days, the elapsed
 # times, the disk line and the system line (the kernel release). The cells
 # are found in the text of both takes and painted over in both pictures.
 masks() {
@@ -188,7 +189,8 @@ masks() {
     if (/Free bytes|Running under/) { print "0,", $row * 18, " 719,", $row * 18 + 17, "\n"; next; }
     # The clock with the blanks around it: "10:13 am" is a cell wider than
     # "1:35 pm", so the fill beside it moves by one.
-    while (/( ?[0-9]{1,2}:[0-9]{2} [ap]m ?|[0-9]{2}-[0-9]{2}-[0-9]{4}|[0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{2})/g) {
+    # A date with the name of its day, which another day writes otherwise.
+    while (/( ?[0-9]{1,2}:[0-9]{2} [ap]m ?|(?:(?:Sun|Mon|Tue|Wed|Thu|Fri|Sat) )?[0-9]{2}-[0-9]{2}-[0-9]{4}|[0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{2})/g) {
       my ($from, $to) = ($-[1], $+[1] - 1);
       print $from * 9, ",", $row * 18, " ", $to * 9 + 8, ",", $row * 18 + 17, "\n";
     }' "$@"
