@@ -40,7 +40,11 @@ class World {
   ~World() {
     // Back to the namespace the test came from; this one goes with its mounts.
     if (entered_ && setns(oldNs_, CLONE_NEWNS) != 0) std::perror("setns");
+    // setns puts the root at the namespace's own: in a chroot, the chroot's
+    // root is taken back first, then the folder the test was in.
+    if (entered_ && oldRoot_ >= 0 && (fchdir(oldRoot_) != 0 || chroot(".") != 0)) std::perror("chroot");
     if (oldCwd_ >= 0 && fchdir(oldCwd_) != 0) std::perror("fchdir");
+    if (oldRoot_ >= 0) close(oldRoot_);
     if (oldNs_ >= 0) close(oldNs_);
     if (oldCwd_ >= 0) close(oldCwd_);
   }
@@ -110,7 +114,8 @@ class World {
     }
     oldNs_ = open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
     oldCwd_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (oldNs_ < 0 || oldCwd_ < 0) return Fail("saving the namespace");
+    oldRoot_ = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (oldNs_ < 0 || oldCwd_ < 0 || oldRoot_ < 0) return Fail("saving the namespace");
     if (unshare(CLONE_NEWNS) != 0) return Fail("unshare");
     entered_ = true;
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return Fail("private mounts");
@@ -188,6 +193,7 @@ class World {
   std::string why_;
   int oldNs_ = -1;
   int oldCwd_ = -1;
+  int oldRoot_ = -1;
   bool entered_ = false;
 };
 
