@@ -111,7 +111,7 @@ exec sleep 600
 EOF
 chmod +x "$scene/inner.sh"
 # Only these resources and the packages' own defaults: no home of anyone's.
-env -i PATH=/usr/bin:/bin HOME="$scene" LANG=C.UTF-8 TARNWICK_LOG= XDG_RUNTIME_DIR="$scene" DISPLAY="$DISPLAY" \
+env -i PATH=/usr/bin:/bin HOME="$scene" LANG=C.UTF-8 TARNWICK_LOG= DISPLAY="$DISPLAY" \
   XENVIRONMENT="$resources" xterm -geometry ${cols}x${rows}+0+0 -b 0 -bw 0 -fn "$font" -fb "$bold" -u8 \
   -tn xterm-256color -l -lf "$scene/xterm.log" -e "$scene/inner.sh" &
 xterm_pid=$!

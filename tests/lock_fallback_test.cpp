@@ -92,7 +92,6 @@ TEST(UnlistedAccount, LocksInItsHomeFromTheEnvironment) {
     o.args.assign(command.begin() + 1, command.end());
     o.cwd = "/tmp/jobs";
     o.setEnv = {{"HOME", home}};
-    o.unsetEnv = {"XDG_RUNTIME_DIR"};
     return o;
   };
   PtySession first(start());

@@ -286,6 +286,22 @@ INSTANTIATE_TEST_SUITE_P(
 // Starts on eight files at the same moment share one record, which is just
 // past 1 MiB so they race to turn it over: every line whole, none lost, and
 // the older file is the one that was there.
+// Starts at once, each on a due file of these tasks in a folder of its own
+// (d0, d1, ...), all writing to one record.
+void StartSharingARecord(const Dir& dir, int count, const std::string& tasks, const std::string& log,
+                         std::vector<std::unique_ptr<e2e::PlainRun>>* runs) {
+  for (int i = 0; i < count; ++i) {
+    std::string sub = dir / ("d" + std::to_string(i));
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    e2e::WriteDue(sub + "/TARNWICK.CFG", tasks);
+    Start start;
+    start.args = {sub + "/TARNWICK.CFG", "/D"};
+    start.cwd = sub;
+    start.env = {{"TARNWICK_LOG", log}};
+    runs->push_back(std::make_unique<e2e::PlainRun>(start));
+  }
+}
+
 TEST(RecordEndToEnd, EightStartsAtOnceKeepEveryLineWhole) {
   Dir dir;
   std::string log = dir / "shared.log";
@@ -295,16 +311,7 @@ TEST(RecordEndToEnd, EightStartsAtOnceKeepEveryLineWhole) {
   std::string tasks = "# Eight\n;\n;\n;\n";
   for (int t = 0; t < 20; ++t) tasks += longTask + "\n";
   std::vector<std::unique_ptr<e2e::PlainRun>> runs;
-  for (int i = 0; i < 8; ++i) {
-    std::string sub = dir / ("d" + std::to_string(i));
-    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
-    e2e::WriteDue(sub + "/TARNWICK.CFG", tasks);
-    Start start;
-    start.args = {sub + "/TARNWICK.CFG", "/D"};
-    start.cwd = sub;
-    start.env = {{"TARNWICK_LOG", log}};
-    runs.push_back(std::make_unique<e2e::PlainRun>(start));
-  }
+  ASSERT_NO_FATAL_FAILURE(StartSharingARecord(dir, 8, tasks, log, &runs));
   for (auto& run : runs) EXPECT_EQ(run->Wait(30000).code, 0);
   std::string older = e2e::Read(log + ".1");
   ASSERT_EQ(older.substr(0, filler.size()), filler);
@@ -330,16 +337,7 @@ TEST(RecordEndToEnd, ManyStartsAcrossATurnOverLoseNoLine) {
   std::string tasks = "# Many\n;\n;\n;\n";
   for (int t = 0; t < kTasks; ++t) tasks += task + "\n";
   std::vector<std::unique_ptr<e2e::PlainRun>> runs;
-  for (int i = 0; i < kRuns; ++i) {
-    std::string sub = dir / ("d" + std::to_string(i));
-    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
-    e2e::WriteDue(sub + "/TARNWICK.CFG", tasks);
-    Start start;
-    start.args = {sub + "/TARNWICK.CFG", "/D"};
-    start.cwd = sub;
-    start.env = {{"XDG_RUNTIME_DIR", sub}, {"TARNWICK_LOG", log}};
-    runs.push_back(std::make_unique<e2e::PlainRun>(start));
-  }
+  ASSERT_NO_FATAL_FAILURE(StartSharingARecord(dir, kRuns, tasks, log, &runs));
   for (auto& run : runs) EXPECT_EQ(run->Wait(60000).code, 0);
   ASSERT_TRUE(e2e::Exists(log + ".1")) << "never turned over";
   std::string older = e2e::Read(log + ".1");
@@ -461,7 +459,7 @@ TEST(RecordEndToEnd, OnAFullFileSystemEveryLineStaysWhole) {
   Start start;
   start.args = {cfg, "/D"};
   start.cwd = dir.path;
-  start.env = {{"XDG_RUNTIME_DIR", dir.path}, {"TARNWICK_LOG", "/tmp/full/tarnwick.log"}};
+  start.env = {{"TARNWICK_LOG", "/tmp/full/tarnwick.log"}};
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE("run " + std::to_string(run + 1));
     e2e::WriteDue(cfg, tasks);

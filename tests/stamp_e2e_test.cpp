@@ -66,7 +66,7 @@ e2e::Start PlainStart(const Dir& dir, const std::string& cfg) {
   e2e::Start start;
   start.args = {cfg, "/D"};
   start.cwd = dir.path;
-  start.env = {{"TARNWICK_LOG", dir / "record.log"}, {"XDG_RUNTIME_DIR", dir.path}};
+  start.env = {{"TARNWICK_LOG", dir / "record.log"}};
   return start;
 }
 

@@ -100,7 +100,7 @@ e2e::Outcome Plain(const e2e::Dir& dir, std::vector<std::string> args) {
   e2e::Start start;
   start.args = std::move(args);
   start.cwd = dir.path;
-  start.env = {{"XDG_RUNTIME_DIR", dir.path}, {"TARNWICK_LOG", dir / "tarnwick.log"}};
+  start.env = {{"TARNWICK_LOG", dir / "tarnwick.log"}};
   return e2e::RunPlain(start);
 }
 
