@@ -84,12 +84,6 @@ std::vector<std::string_view> Fields(std::string_view line) {
   }
 }
 
-// A record line's start: "2026-12-24T08:15:02+01:00", the path, the event.
-// A file whose first line has another form is no record, whatever its name.
-bool HasRecordForm(const std::vector<std::string_view>& f) {
-  return f.size() >= 3 && f[0].size() == 25 && f[0][4] == '-' && f[0][10] == 'T' && !f[1].empty() && !f[2].empty();
-}
-
 bool IsEvent(const std::vector<std::string_view>& f, const std::string& pathField, std::string_view event) {
   return f.size() >= 3 && f[1] == pathField && f[2] == event;
 }
@@ -172,7 +166,9 @@ void LookAtLastRun(const std::string& pathField, const LastRunField& put) {
     if (files[i].fd < 0) continue;
     for (bool first = true; NextLine(files[i], &line, &at); first = false) {
       std::vector<std::string_view> f = Fields(line);
-      if (first && !HasRecordForm(f)) {
+      // A file whose first line has not the form the run writes is no
+      // record, whatever its name.
+      if (first && !HasRecordForm(line)) {
         close(files[i].fd);
         files[i].fd = -1;
         break;
