@@ -19,7 +19,27 @@ constexpr int kBackspacesAtMost = 3;
 constexpr int kEraseToEndAtLeast = 4;
 constexpr int kEraseCharsAtLeast = 12;
 
-void AppendNumber(std::string* out, int n) { out->append(std::to_string(n)); }
+void AppendNumber(std::string* out, int n) {
+  // By hand: a flush writes one for every cursor address.
+  char digits[12];
+  int at = sizeof digits;
+  unsigned v = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
+  do {
+    digits[--at] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  if (n < 0) digits[--at] = '-';
+  out->append(digits + at, sizeof digits - static_cast<size_t>(at));
+}
+
+// A cell's four bytes as one number, so that a row is compared a word at a
+// time rather than a field at a time.
+static_assert(sizeof(Cell) == 4, "a cell is four bytes, no padding");
+inline uint32_t Bits(const Cell& cell) {
+  uint32_t bits;
+  std::memcpy(&bits, &cell, sizeof bits);
+  return bits;
+}
 
 void AppendCursorTo(std::string* out, int col, int row) {
   out->append(esc::kCsi);
@@ -36,37 +56,41 @@ constexpr int kSgrColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 int ForegroundSgr(int fg) { return fg < 0 ? 39 : fg < 8 ? 30 + kSgrColour[fg] : 90 + kSgrColour[fg - 8]; }
 int BackgroundSgr(int bg) { return bg < 0 ? 49 : 40 + kSgrColour[bg]; }
 
-std::string Sgr(const std::vector<int>& params) {
-  std::string s = esc::kCsi;
-  for (size_t i = 0; i < params.size(); ++i) {
-    if (i > 0) s += ';';
-    s += std::to_string(params[i]);
-  }
-  s += 'm';
-  return s;
-}
+// At most six: a reset, bold, blink, reverse and the two colours.
+struct SgrParams {
+  int value[6];
+  int count = 0;
+  void Add(int v) { value[count++] = v; }
+};
 
-void AddLookParams(std::vector<int>* p, const CellLookSgr& look) {
-  if (look.bold) p->push_back(1);
-  if (look.blink) p->push_back(5);
-  if (look.reverse) p->push_back(7);
-  if (look.fg >= 0) p->push_back(ForegroundSgr(look.fg));
-  if (look.bg >= 0) p->push_back(BackgroundSgr(look.bg));
+void AppendSgr(std::string* out, const SgrParams& p) {
+  out->append(esc::kCsi);
+  for (int i = 0; i < p.count; ++i) {
+    if (i > 0) out->push_back(';');
+    AppendNumber(out, p.value[i]);
+  }
+  out->push_back('m');
 }
 
 // The SGR that sets a look from scratch.
-std::string FullSgr(const CellLookSgr& look) {
-  std::vector<int> p{0};
-  AddLookParams(&p, look);
-  return Sgr(p);
+void AppendFullSgr(std::string* out, const CellLookSgr& look) {
+  SgrParams p;
+  p.Add(0);
+  if (look.bold) p.Add(1);
+  if (look.blink) p.Add(5);
+  if (look.reverse) p.Add(7);
+  if (look.fg >= 0) p.Add(ForegroundSgr(look.fg));
+  if (look.bg >= 0) p.Add(BackgroundSgr(look.bg));
+  AppendSgr(out, p);
 }
 
 // A cell an erase can make: a blank (codes 0 and 32 show as one) on the
 // terminal's own background.
 bool PlainBlank(const Cell& cell, bool mono) {
   if (cell.ch != 0 && cell.ch != ' ') return false;
-  CellLookSgr look = LookOf(cell.attr, mono);
-  return look.bg < 0 && !look.reverse;
+  // LookOf's rules: no background of its own, or (monochrome) one that does
+  // not turn the cell to reverse video.
+  return cell.attr.bg == kDefaultColour || (mono && cell.attr.bg % 8 == 0);
 }
 
 // A row shows something: a glyph, or a background of its own. A cleared
@@ -133,15 +157,15 @@ void Renderer::SetLook(std::string* out, const CellLookSgr& look) {
   bool mustReset = !lookKnown_ || (look_.blink && !look.blink) || (look_.bold && !look.bold) ||
                    (look_.reverse && !look.reverse);
   if (mustReset) {
-    out->append(FullSgr(look));
+    AppendFullSgr(out, look);
   } else {
-    std::vector<int> p;
-    if (look.bold && !look_.bold) p.push_back(1);
-    if (look.blink && !look_.blink) p.push_back(5);
-    if (look.reverse && !look_.reverse) p.push_back(7);
-    if (look.fg != look_.fg) p.push_back(ForegroundSgr(look.fg));
-    if (look.bg != look_.bg) p.push_back(BackgroundSgr(look.bg));
-    out->append(Sgr(p));
+    SgrParams p;
+    if (look.bold && !look_.bold) p.Add(1);
+    if (look.blink && !look_.blink) p.Add(5);
+    if (look.reverse && !look_.reverse) p.Add(7);
+    if (look.fg != look_.fg) p.Add(ForegroundSgr(look.fg));
+    if (look.bg != look_.bg) p.Add(BackgroundSgr(look.bg));
+    AppendSgr(out, p);
   }
   lookKnown_ = true;
   look_ = look;
@@ -164,8 +188,11 @@ void Renderer::Repaint(std::string* out) {
 
 void Renderer::DrawCell(std::string* out, const Screen& screen, int col, int row, bool mono) {
   const Cell& cell = screen.At(col, row);
-  MoveTo(out, col, row);
-  SetLook(out, LookOf(cell.attr, mono));
+  // Most cells follow the one before in its look: both checks are made here
+  // before any call.
+  if (!cursorKnown_ || curCol_ != col || curRow_ != row) MoveTo(out, col, row);
+  CellLookSgr look = LookOf(cell.attr, mono);
+  if (!lookKnown_ || !(look_ == look)) SetLook(out, look);
   AppendGlyph(out, cell.ch);
   shadow_[static_cast<size_t>((row - 1) * kColumns + (col - 1))] = cell;
   if (col >= termCols_) {
@@ -177,11 +204,13 @@ void Renderer::DrawCell(std::string* out, const Screen& screen, int col, int row
   }
 }
 
-int Renderer::EraseBlanks(std::string* out, const Screen& screen, int col, int row, int end, int lastCol, bool mono) {
+int Renderer::EraseBlanks(std::string* out, const Screen& screen, int col, int row, int end, int lastCol, bool mono,
+                          int* blanksEnd) {
   const Cell* cells = &screen.At(1, row);
   if (!PlainBlank(cells[col - 1], mono)) return 0;
   int blanks = 1;
   while (col + blanks <= lastCol && PlainBlank(cells[col + blanks - 1], mono)) ++blanks;
+  *blanksEnd = col + blanks;
   int changed = std::min(blanks, end - col + 1);
   bool toRowEnd = col + blanks - 1 == lastCol;
   // An erase to the row's end costs three bytes; one of a count costs about
@@ -215,17 +244,25 @@ void Renderer::DrawRow(std::string* out, const Screen& screen, int row, int last
   const Cell* shadowRow = &shadow_[static_cast<size_t>((row - 1) * kColumns)];
   int col = 1;
   while (col <= lastCol) {
-    if (cells[col - 1] == shadowRow[col - 1]) {
+    // Unchanged cells are passed over two at a time.
+    if (col < lastCol && std::memcmp(&cells[col - 1], &shadowRow[col - 1], 2 * sizeof(Cell)) == 0) {
+      col += 2;
+      continue;
+    }
+    if (Bits(cells[col - 1]) == Bits(shadowRow[col - 1])) {
       ++col;
       continue;
     }
     // A run of changes, bridging short stretches of unchanged cells.
     int end = col;
     for (int j = col + 1; j <= lastCol && j - end <= kGapToBridge + 1; ++j) {
-      if (!(cells[j - 1] == shadowRow[j - 1])) end = j;
+      if (Bits(cells[j - 1]) != Bits(shadowRow[j - 1])) end = j;
     }
+    // A run of blanks too short to erase at its start is too short at each
+    // later cell of it as well: it is written out without asking again.
+    int writeUntil = 0;
     for (int j = col; j <= end;) {
-      int erased = EraseBlanks(out, screen, j, row, end, lastCol, mono);
+      int erased = j < writeUntil ? 0 : EraseBlanks(out, screen, j, row, end, lastCol, mono, &writeUntil);
       if (erased > 0) {
         j += erased;
         continue;
@@ -242,7 +279,7 @@ std::string Renderer::RenderForeign(Screen& screen, bool mono) {
   // task left the cursor, assuming nothing about the colours in force.
   std::string out;
   for (const ForeignSegment& seg : screen.foreignOut) {
-    out.append(FullSgr(LookOf(seg.attr, mono)));
+    AppendFullSgr(&out, LookOf(seg.attr, mono));
     for (char c : seg.text) {
       auto code = static_cast<uint8_t>(c);
       // CR then LF: column 1 of a row below the text.

@@ -57,7 +57,11 @@ class Renderer {
   void SetLook(std::string* out, const CellLookSgr& look);
   void DrawRow(std::string* out, const Screen& screen, int row, int lastCol, bool mono);
   void DrawCell(std::string* out, const Screen& screen, int col, int row, bool mono);
-  int EraseBlanks(std::string* out, const Screen& screen, int col, int row, int end, int lastCol, bool mono);
+  // The blanks from col as one erase where that is shorter: the count
+  // erased, or 0 with *blanksEnd set past the blanks found (left as it was
+  // when the cell is no blank).
+  int EraseBlanks(std::string* out, const Screen& screen, int col, int row, int end, int lastCol, bool mono,
+                  int* blanksEnd);
 
   int termCols_ = kColumns;
   int termRows_ = 25;
