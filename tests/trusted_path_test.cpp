@@ -39,10 +39,11 @@ void SetFacl(const std::string& entries, const std::string& path) {
   if (std::system(command.c_str()) != 0) ADD_FAILURE() << command << " failed: the test file system needs access lists";
 }
 
-// listsUnreadable: every read of an access list fails (EIO).
-e2e::Outcome RunAsUser(World& w, const std::string& cfg, const std::string& cwd, bool listsUnreadable = false) {
+// wrapper: a helper the program runs under (XATTR_REFUSED: every read of an
+// access list fails with EIO; NO_GETXATTRAT: a kernel without getxattrat).
+e2e::Outcome RunAsUser(World& w, const std::string& cfg, const std::string& cwd, const char* wrapper = nullptr) {
   std::vector<std::string> program{TARNWICK_BINARY, cfg, "/D", "/W"};
-  if (listsUnreadable) program.insert(program.begin(), XATTR_REFUSED);
+  if (wrapper != nullptr) program.insert(program.begin(), wrapper);
   std::vector<std::string> command = w.AsUser(program);
   e2e::Start start;
   start.program = command[0];
@@ -58,7 +59,7 @@ struct PathCase {
   const char* cfg;      // as named on the command line
   const char* cwd;
   const char* refusal;  // the Not-trusted line; "" where the file is taken
-  bool listsUnreadable = false;
+  const char* wrapper = nullptr;
 };
 
 class TrustedPath : public testing::TestWithParam<PathCase> {};
@@ -73,7 +74,7 @@ TEST_P(TrustedPath, FoldersOnTheWayDecide) {
   struct stat target {};
   ASSERT_EQ(stat(c.cfg[0] == '/' ? c.cfg : (std::string(c.cwd) + "/" + c.cfg).c_str(), &target), 0);
 
-  e2e::Outcome o = RunAsUser(w, c.cfg, c.cwd, c.listsUnreadable);
+  e2e::Outcome o = RunAsUser(w, c.cfg, c.cwd, c.wrapper);
   ASSERT_TRUE(o.ended) << o.out;
   ASSERT_TRUE(o.exited) << o.err;
   struct stat after {};
@@ -237,7 +238,24 @@ INSTANTIATE_TEST_SUITE_P(
                  "/tmp/team/T.CFG", kHome.c_str(),
                  "folder /tmp/team is writable by others through an access list (setfacl -b /tmp/team)"},
         PathCase{"AccessListsThatCannotBeRead", [](World& w) { WriteDue(w, kHome + "/T.CFG"); }, "T.CFG",
-                 kHome.c_str(), "folder / is writable by others through an access list (setfacl -b /)", true},
+                 kHome.c_str(), "folder / is writable by others through an access list (setfacl -b /)",
+                 XATTR_REFUSED},
+        // A folder's list read through /proc where the kernel has no getxattrat.
+        PathCase{"AccessListOnAFolderWithoutGetxattrat",
+                 [](World& w) {
+                   w.Folder("/tmp/team", kUser, 0700);
+                   WriteDue(w, "/tmp/team/T.CFG");
+                   SetFacl("g:4444:rwx", "/tmp/team");
+                 },
+                 "/tmp/team/T.CFG", kHome.c_str(),
+                 "folder /tmp/team is writable by others through an access list (setfacl -b /tmp/team)", NO_GETXATTRAT},
+        PathCase{"ReadOnlyAccessListOnAFolderWithoutGetxattrat",
+                 [](World& w) {
+                   w.Folder("/tmp/team", kUser, 0700);
+                   WriteDue(w, "/tmp/team/T.CFG");
+                   SetFacl("g:4444:rx", "/tmp/team");
+                 },
+                 "/tmp/team/T.CFG", kHome.c_str(), "", NO_GETXATTRAT},
         // Not in /etc/group, but a member all the same through its primary group.
         PathCase{"PrivateGroupThatIsAnotherAccountsPrimaryGroup",
                  [](World& w) {

@@ -1,5 +1,6 @@
 #include "platform/host/access_list.h"
 
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -33,11 +34,36 @@ uint32_t Big(std::string_view b, size_t at) {
   return v;
 }
 
+// getxattrat(2), Linux 6.13 on: an attribute of the entry at a path from a
+// folder's descriptor, which may be an O_PATH one.
+constexpr long kGetxattratCall = 464;
+struct XattrArgs {
+  uint64_t value;
+  uint32_t size;
+  uint32_t flags;
+};
+
+// An attribute of a folder open with O_PATH, which the f* calls refuse: as
+// "." from the folder, where the kernel has that call and the user may
+// search the folder, else through its name in /proc (a slower look-up,
+// four names long). The first way's failures other than the answers below
+// are asked again the second way, which decides.
+ssize_t FolderAttribute(int fd, const char* name, void* into, size_t size) {
+  static bool noAtCall = false;
+  if (!noAtCall) {
+    XattrArgs args{reinterpret_cast<uintptr_t>(into), static_cast<uint32_t>(size), 0};
+    long got = syscall(kGetxattratCall, fd, ".", 0, name, &args, sizeof args);
+    if (got >= 0 || errno == ENODATA || errno == ENOTSUP || errno == ERANGE) return got;
+    if (errno == ENOSYS) noAtCall = true;
+  }
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  return getxattr(path.c_str(), name, into, size);
+}
+
 // 1: the list was read into *bytes; 0: there is none; -1: it cannot be read.
 int ReadList(int fd, bool opath, const char* name, std::string* bytes) {
-  const std::string path = "/proc/self/fd/" + std::to_string(fd);
   auto get = [&](void* into, size_t size) {
-    return opath ? getxattr(path.c_str(), name, into, size) : fgetxattr(fd, name, into, size);
+    return opath ? FolderAttribute(fd, name, into, size) : fgetxattr(fd, name, into, size);
   };
   for (int tries = 0; tries < 4; ++tries) {
     ssize_t size = get(nullptr, 0);

@@ -24,6 +24,7 @@ ListWrites ParseNfs4AccessList(std::string_view bytes);
 // True when the lists of the open descriptor let anyone but its owner write
 // it: a named entry with write, write for an owning group that is not the
 // user's private group, or a list that cannot be read for another reason
-// than its absence. An O_PATH descriptor (opath) is read through its
-// /proc/self/fd name, since fgetxattr refuses one.
+// than its absence. An O_PATH descriptor (opath), which fgetxattr refuses,
+// must be a folder's: it is read as "." from it, or through its
+// /proc/self/fd name.
 bool WritableThroughAccessList(int fd, bool opath, gid_t group);

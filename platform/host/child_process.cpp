@@ -60,7 +60,9 @@ int RunCommand(const std::string& path, const std::string& line, const TaskHandO
   if (child == 0) {
     // Its own group, the terminal's foreground before anything of it runs
     // (SIGTTOU is blocked, so the change is allowed from outside the
-    // foreground); the parent does the same, whichever comes first.
+    // foreground). The parent resumes only once the child has called exec
+    // or ended, so the group is always made by then: the parent's own
+    // setpgid would only be refused (EACCES after the exec).
     setpgid(0, 0);
     if (tty >= 0) tcsetpgrp(tty, getpid());
     // SIGTERM is the program's even when it was started ignored; the task
@@ -72,10 +74,7 @@ int RunCommand(const std::string& path, const std::string& line, const TaskHandO
     execve(path.c_str(), argv, env);
     _exit(127);  // a task that cannot start is not reported
   }
-  if (child > 0) {
-    setpgid(child, child);
-    handOver.started(child);
-  }
+  if (child > 0) handOver.started(child);
   sigprocmask(SIG_SETMASK, &old, nullptr);
   int status = child > 0 ? WaitForChild(handOver, child) : -1;
   g_lastStatus = status;

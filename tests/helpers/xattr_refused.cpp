@@ -10,6 +10,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: xattr_refused PROGRAM [ARGS...]\n");
     return 125;
   }
-  return RunWithCallsAnswered("xattr_refused", {{SYS_getxattr, EIO}, {SYS_lgetxattr, EIO}, {SYS_fgetxattr, EIO}},
-                              argv + 1);
+  // 464: getxattrat, newer than some systems' headers (one number on every
+  // architecture).
+  return RunWithCallsAnswered("xattr_refused",
+                              {{SYS_getxattr, EIO}, {SYS_lgetxattr, EIO}, {SYS_fgetxattr, EIO}, {464, EIO}}, argv + 1);
 }
