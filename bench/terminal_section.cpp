@@ -34,7 +34,7 @@ void CpuRows(const Options& o, const Files& f, const std::vector<std::string>& e
   std::vector<int> order = {kTw, kFloor, kNull};
   std::mt19937 shuffle(20261225);
   Command null = {"TarnWick /dev/null", {o.tw, f.stamped}, env, nullptr};
-  int rounds = o.shortMode ? 3 : 30;
+  int rounds = o.shortMode ? 3 : 60;
   for (int r = 0; r < rounds; ++r) {
     std::shuffle(order.begin(), order.end(), shuffle);
     for (int which : order) {
