@@ -6,7 +6,8 @@
    before each task as the per-line check does (one stat of /bin/sh, the
    processor's own folder asked first), "both" does the two. "append FILE"
    writes a 78-byte line to FILE, opened with O_APPEND, after each task: the
-   least a record of each task can cost. */
+   least a record of each task can cost; "checked-append FILE" makes the
+   fstat the record makes before each line as well. */
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -46,7 +47,9 @@ int main(int argc, char** argv) {
   masked = strcmp(mode, "masked") == 0 || strcmp(mode, "both") == 0;
   checked = strcmp(mode, "checked") == 0 || strcmp(mode, "both") == 0;
   int record = -1;
-  if (strcmp(mode, "append") == 0 && argc > 3) record = open(argv[3], O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  int statFirst = strcmp(mode, "checked-append") == 0;
+  if ((statFirst || strcmp(mode, "append") == 0) && argc > 3)
+    record = open(argv[3], O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   static const char line[79] =
       "/home/me/TARNWICK.CFG\ttask 1\texit 0\t00:00:00.00\t:\t2026-12-25 08:00:00 a line.\n";
   char here[PATH_MAX + 4] = "sh";
@@ -56,6 +59,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < count; ++i) {
     if (checked && stat("/bin/sh", &st) != 0) stat(here, &st);
     if (!RunOne(args)) return 1;
+    if (record >= 0 && statFirst && fstat(record, &st) != 0) return 1;
     if (record >= 0 && write(record, line, 78) != 78) return 1;
   }
   return 0;

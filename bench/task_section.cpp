@@ -19,6 +19,7 @@ enum {
   kFloorMasked,
   kFloorBoth,
   kFloorAppend,
+  kFloorCheckedAppend,
   kCount
 };
 
@@ -37,6 +38,8 @@ std::vector<Command> TaskCommands(const Options& o, const Files& f) {
   c[kFloorBoth] = {"vfork floor, masked and checked", {o.floorTasks, "300", "both"}, off, nullptr};
   c[kFloorAppend] = {"vfork floor, a 78-byte append a task", {o.floorTasks, "300", "append", o.dir + "/append.log"}, off,
                      nullptr};
+  c[kFloorCheckedAppend] = {"vfork floor, an fstat and a 78-byte append a task",
+                            {o.floorTasks, "300", "checked-append", o.dir + "/checked.log"}, off, nullptr};
   return c;
 }
 
@@ -79,13 +82,21 @@ void TaskSection(const Options& o, const Files& f) {
   // task, measured as the vfork floor with and without it.
   WallRatioRow("300 tasks, record on, wall", wall(kTwRecordOn), wall(kShellLoop), "shell loop", "%.4f",
                "<= record off + a bare append, upper end <= 1.01");
-  std::vector<double> appendShare;  // per round, what the appends add, over the shell loop
-  for (size_t i = 0; i < r.size(); ++i)
-    appendShare.push_back((wall(kFloorAppend)[i] - wall(kFloor)[i]) / wall(kShellLoop)[i]);
-  double off = MedianRatio(wall(kTw), wall(kShellLoop)).median, append = Median(appendShare);
+  // Per round, what the floor's appends add, over the shell loop.
+  auto share = [&](int with) {
+    std::vector<double> v;
+    for (size_t i = 0; i < r.size(); ++i) v.push_back((wall(with)[i] - wall(kFloor)[i]) / wall(kShellLoop)[i]);
+    return Median(v);
+  };
+  double off = MedianRatio(wall(kTw), wall(kShellLoop)).median, append = share(kFloorAppend);
   Row("record off ratio plus a bare 78-byte append a task", "", "",
       Number(off + append, "%.4f") + " (" + Number(off, "%.4f") + " " + Number(append, "%+.4f") + ")",
       "the bound of the row above");
+  // The record looks at its file before each line (a turn-over or a removal
+  // sends the line to the file under the name): the same with that fstat.
+  double checked = share(kFloorCheckedAppend);
+  Row("the same with the fstat before each append", "", "",
+      Number(off + checked, "%.4f") + " (" + Number(off, "%.4f") + " " + Number(checked, "%+.4f") + ")", "report");
   Row("run record, per task: on minus off, parent's processor time", "", "",
       Interval(MedianWithInterval(Minus(cpu(kTwRecordOn), cpu(kTw), kPerTaskUs)), "%+.2f") + " us", "report");
 }
