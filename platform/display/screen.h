@@ -34,7 +34,7 @@ struct ForeignSegment {
 
 struct Screen {
   int rows = 25;
-  std::vector<Cell> cells = std::vector<Cell>(kColumns * 25);
+  std::vector<Cell> cells = std::vector<Cell>(kColumns * 25, Cell{});
   int cursorCol = 1;  // 1-based
   int cursorRow = 1;
   bool cursorVisible = true;
