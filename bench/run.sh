@@ -41,10 +41,25 @@ ninja -C "$out/build" tarnwick tarnwick_bench floor_start floor_tasks floor_term
 # folder anyone may write to, like /tmp, costs the trust rule more look-ups).
 work=$(mktemp -d "${HOME:-/tmp}/.tarnwick-bench.XXXXXX" 2>/dev/null || mktemp -d)
 trap 'rm -rf "$work"' EXIT
-b="$out/build/bench"
+# The programs measured are copies, as an installed program is: started
+# from the linker's own output file, the same program costs about 6% more
+# processor time than from a copy of it (bench/side_by_side.py, the two
+# files side by side). Where the copies cannot be run (a noexec folder),
+# the build's own files are measured.
+bin="$work/bin"
+mkdir -p "$bin"
+for p in tarnwick bench/floor_start bench/floor_tasks bench/floor_terminal; do
+  cp "$out/build/$p" "$bin/"
+done
+tw="$bin/tarnwick"
+b="$bin"
+if ! "$bin/floor_tasks" 0 2>/dev/null; then
+  tw="$out/build/tarnwick"
+  b="$out/build/bench"
+fi
 {
   echo "TarnWick benchmark, $(date -u '+%Y-%m-%d'), $(uname -srm), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), pinned to processor $cpu"
   echo "command: bench/run.sh $short${short:+ }--cpu $cpu"
   echo
-  "$b/tarnwick_bench" "$out/build/tarnwick" "$b/floor_start" "$b/floor_tasks" "$work" $short --cpu "$cpu" ${only:+--only "$only"}
+  "$out/build/bench/tarnwick_bench" "$tw" "$b/floor_start" "$b/floor_tasks" "$work" $short --cpu "$cpu" ${only:+--only "$only"}
 } | tee "$out/results${short:+-short}${only:+-$only}.md"
