@@ -31,13 +31,10 @@ std::string Joined(std::string folder, const std::string& rest) {
   return folder + (folder == "/" ? "" : "/") + rest;
 }
 
-// Only a regular file of the user's own, with no other name, that the user
-// can write and no one else can, takes the record: anything else may belong
-// to someone, and a read-only one is an older file a turn-over closed.
-bool FitForRecord(const struct stat& st) {
-  return S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_nlink == 1 &&
-         (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == S_IWUSR;
-}
+// Only a file of the user's alone that the user can write takes the
+// record: anything else may belong to someone, and a read-only one is an
+// older file a turn-over closed.
+bool FitForRecord(const struct stat& st) { return RecordFileOwnAlone(st) && (st.st_mode & S_IWUSR) != 0; }
 
 // An exclusive lock on the file, tried for a few milliseconds at most.
 bool LockBriefly(int fd) {
@@ -103,13 +100,17 @@ int OpenExisting(int dir, const std::string& name, bool* missing) {
   return fd;
 }
 
-bool WriteWhole(int fd, const std::string& line) {
+// One write of the line, again only when a signal cut it short before any
+// byte went: a line is never written in two parts. What write returned.
+ssize_t WriteOnce(int fd, const std::string& line) {
   ssize_t n;
   do {
     n = write(fd, line.data(), line.size());
   } while (n < 0 && errno == EINTR);
-  return n == static_cast<ssize_t>(line.size());
+  return n;
 }
+
+bool WriteWhole(int fd, const std::string& line) { return WriteOnce(fd, line) == static_cast<ssize_t>(line.size()); }
 
 enum class Made { kWithLine, kTaken, kFailed };
 
@@ -215,6 +216,10 @@ void TakeBackCut(int fd, ssize_t written) {
 
 }  // namespace
 
+bool RecordFileOwnAlone(const struct stat& st) {
+  return S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_nlink == 1 && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 bool HasRecordForm(std::string_view text) {
   static constexpr std::string_view kTime = "0000-00-00T00:00:00+00:00\t";
   if (text.size() < kTime.size() + 2) return false;
@@ -294,10 +299,7 @@ void AppendRecord(RecordFile* record, const std::string& line) {
     if (!TakeByName(record, line, &written)) return Stop(record);
     if (written) return;
   }
-  ssize_t n;
-  do {
-    n = write(record->fd, line.data(), line.size());
-  } while (n < 0 && errno == EINTR);
+  ssize_t n = WriteOnce(record->fd, line);
   if (n == static_cast<ssize_t>(line.size())) return;
   // A full disk: nothing more this run, so no cut line is ever continued.
   if (n > 0) TakeBackCut(record->fd, n);

@@ -3,6 +3,8 @@
 // running at the same moment never mix. A record that cannot be written is
 // simply not written: nothing here ever stops or holds up a run.
 #pragma once
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 
@@ -37,6 +39,11 @@ struct RecordFile {
 // True when text starts as a line of the record does: its time in ISO 8601
 // with the offset, a tab, then "-" and a tab or an absolute path.
 bool HasRecordForm(std::string_view text);
+
+// A file that may hold the record: a regular file of the user's own, with
+// no other name, that no one else can write (read-only is a file a
+// turn-over closed; only a writable one takes lines).
+bool RecordFileOwnAlone(const struct stat& st);
 
 // Opens the folder (both descriptors close-on-exec) and the file when it is
 // there. Only a file that no one else could have put there or could change

@@ -10,11 +10,6 @@
 
 namespace {
 
-// The rule a run applies before it appends a line.
-bool FitToRead(const struct stat& st) {
-  return S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_nlink == 1 && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
 int OpenFolder(const RecordPlace& place) {
   int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (place.ownFolder ? O_NOFOLLOW : 0);
   int dir = open(place.folder.c_str(), flags);
@@ -38,7 +33,7 @@ int OpenRecordToRead(const RecordPlace& place, bool older) {
   if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
     fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   close(dir);
-  if (fd >= 0 && (fstat(fd, &st) != 0 || !FitToRead(st))) {
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !RecordFileOwnAlone(st))) {
     close(fd);
     return -1;
   }

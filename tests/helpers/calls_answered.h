@@ -23,6 +23,10 @@ constexpr unsigned kSeccompArch = AUDIT_ARCH_AARCH64;
 #error "no seccomp architecture for this machine"
 #endif
 
+// getxattrat, newer than some systems' headers (one number on every
+// architecture).
+constexpr long kGetxattratCall = 464;
+
 struct AnsweredCall {
   long nr;
   unsigned err;

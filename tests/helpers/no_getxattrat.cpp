@@ -10,7 +10,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: no_getxattrat PROGRAM [ARGS...]\n");
     return 125;
   }
-  // 464: getxattrat, newer than some systems' headers (one number on every
-  // architecture).
-  return RunWithCallsAnswered("no_getxattrat", {{464, ENOSYS}}, argv + 1);
+  return RunWithCallsAnswered("no_getxattrat", {{kGetxattratCall, ENOSYS}}, argv + 1);
 }

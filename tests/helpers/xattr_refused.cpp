@@ -10,8 +10,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: xattr_refused PROGRAM [ARGS...]\n");
     return 125;
   }
-  // 464: getxattrat, newer than some systems' headers (one number on every
-  // architecture).
-  return RunWithCallsAnswered("xattr_refused",
-                              {{SYS_getxattr, EIO}, {SYS_lgetxattr, EIO}, {SYS_fgetxattr, EIO}, {464, EIO}}, argv + 1);
+  return RunWithCallsAnswered(
+      "xattr_refused", {{SYS_getxattr, EIO}, {SYS_lgetxattr, EIO}, {SYS_fgetxattr, EIO}, {kGetxattratCall, EIO}},
+      argv + 1);
 }
