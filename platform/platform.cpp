@@ -8,13 +8,13 @@ EndHandler g_endHandler = nullptr;
 TaskStartHook g_taskStartHook = nullptr;
 }
 
-Platform& P() { return *g_platform; }
+Platform& ThePlatform() { return *g_platform; }
 void SetPlatform(Platform* platform) { g_platform = platform; }
 
 void SetEndHandler(EndHandler handler) { g_endHandler = handler; }
 
 void EndProgram(int code) {
-  P().Flush(TheScreen());
+  ThePlatform().Flush(TheScreen());
   if (g_endHandler) g_endHandler(code);  // does not return
   throw ProgramEnd{code};
 }

@@ -1,6 +1,6 @@
 // platform/: the seam (Platform, below; made real in real_platform.h) over three rooms:
 // host/ (the DOS services), terminal/ (the terminal's bytes), display/ (the screen, its kit).
-// May include: terminal/keys.h (the keys ReadKey gives). The rooms may include this header.
+// May include: key_types.h (the keys ReadKey gives). The rooms may include this header.
 //
 // The seam between the program and the host: every fact of the system, the
 // clock, the keyboard, the terminal and the child processes goes through it,
@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/terminal/keys.h"
+#include "platform/key_types.h"
 
 struct Screen;
 
@@ -102,7 +102,7 @@ class Platform {
   virtual bool Recording() { return false; }
 };
 
-Platform& P();
+Platform& ThePlatform();
 void SetPlatform(Platform* platform);
 
 // Ends the run with the exit code: output flushed. The top level

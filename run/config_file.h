@@ -18,7 +18,4 @@ ConfigRefusal OpenTrustedConfigFile();
 // The open file's line check (a fatal report when it fails).
 void CheckConfigFile();
 void HeaderScan();
-// The line reader over the open file.
-bool ConfigAtEnd();
-void ReadConfigLine();  // into State.ConfigLine; an empty line past the end
 void CloseConfigFile();

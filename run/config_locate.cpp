@@ -30,7 +30,7 @@ std::string LookIn(const std::string& entry) {
 std::string FindDefaultFile() {
   std::string hit = LookIn("");
   if (!hit.empty()) return hit;
-  std::string path = P().GetEnv("PATH");
+  std::string path = ThePlatform().GetEnv("PATH");
   if (path.empty()) return "";
   size_t start = 0;
   while (true) {

@@ -1,15 +1,16 @@
-// Opening the configuration file: its lines are run as the user's commands,
+// Opening and closing the configuration file: its lines are run as the user's commands,
 // so a file anyone else could have written, or one reached through a folder
 // anyone else could have changed, is refused before it is read.
 #include <string>
 
-#include "platform/display/cp437.h"
+#include "platform/text/cp437.h"
 #include "platform/host/dos_paths.h"
 #include "platform/host/files.h"
 #include "platform/host/trusted_path.h"
 #include "platform/platform.h"
 #include "run/config_file.h"
-#include "run/config_io.h"
+#include "run/config_path.h"
+#include "run/config_reader.h"
 #include "run/error_exit.h"
 #include "run/run_state.h"
 #include "screens/presentation.h"
@@ -43,8 +44,6 @@ std::string Distrust(const FileFacts& f) {
 }
 
 }  // namespace
-
-std::string ConfigFullPath() { return ExpandFileSpec(State.ConfigPath, P().CurrentDir()); }
 
 ConfigRefusal OpenTrustedConfigFile() {
   // O_NONBLOCK: a FIFO or a device named as the file never blocks the open.
@@ -84,4 +83,14 @@ void OpenConfigFile() {
   if (refusal.code != 0) ErrorExit(refusal.code, refusal.line1, refusal.line2);
   // Before its stamp is read or touched.
   CheckConfigFile();
+}
+
+void CloseConfigFile() {
+  int fd = State.ConfigFile;
+  if (fd < 0) return;
+  // Forgotten first: the fatal report's own end must not close it again.
+  State.ConfigFile = -1;
+  ResetConfigReader();
+  std::string reason;
+  if (!CloseFile(fd, &reason)) FatalError(reason);
 }

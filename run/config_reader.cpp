@@ -10,8 +10,7 @@
 #include <string_view>
 
 #include "platform/host/files.h"
-#include "run/config_file.h"
-#include "run/config_io.h"
+#include "run/config_reader.h"
 #include "run/error_exit.h"
 #include "run/run_state.h"
 

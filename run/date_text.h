@@ -1,9 +1,12 @@
-// Dates and times as the record and --list write them (ISO 8601 order).
+// Dates and times as the screens, the record and --list write them.
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include "platform/platform.h"
+
+// A number below 10 with a leading "0", as the dates are shown.
+std::string TwoDigits(int n);
 
 // "2026-12-24".
 std::string IsoDateText(const DosDate& date);

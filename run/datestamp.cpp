@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "platform/host/dos_filetime.h"
-#include "platform/terminal/keys.h"
+#include "platform/key_types.h"
 #include "platform/host/lock.h"
 #include "platform/platform.h"
 #include "run/already_run_banner.h"
 #include "run/config_file.h"
-#include "run/config_io.h"
+#include "run/config_path.h"
 #include "run/lock_wait_lines.h"
 #include "run/run_record.h"
 #include "run/run_state.h"
 #include "run/stamp_update_lines.h"
-#include "run/text.h"
+#include "run/date_text.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ bool LockGotQuietly() {
   for (int waited = 0;; waited += kLockStepMs) {
     if (TryRunLock(&State.Lock)) return true;
     if (waited >= kLockQuietWaitMs) return false;
-    P().Wait(kLockStepMs);
+    ThePlatform().Wait(kLockStepMs);
   }
 }
 
@@ -39,8 +39,8 @@ bool WaitForRunLock() {
   std::vector<KeyEvent> typed;
   while (true) {
     // One key a step at most: at the end of input the wait simply goes on.
-    if (!inputEnded && P().KeyWaiting()) {
-      KeyEvent key = P().ReadKey();
+    if (!inputEnded && ThePlatform().KeyWaiting()) {
+      KeyEvent key = ThePlatform().ReadKey();
       if (key.key == kKeyEscape) return false;
       if (key.key == kKeyEndOfInput)
         inputEnded = true;
@@ -48,12 +48,12 @@ bool WaitForRunLock() {
         typed.push_back(key);
     }
     if (TryRunLock(&State.Lock)) break;
-    P().Wait(kLockStepMs);
+    ThePlatform().Wait(kLockStepMs);
   }
   WipeLockWaitingLine();
   // The other keys typed while waiting are this run's: its next prompt
   // reads them.
-  for (const KeyEvent& key : typed) P().KeepKey(key);
+  for (const KeyEvent& key : typed) ThePlatform().KeepKey(key);
   return true;
 }
 
@@ -89,7 +89,7 @@ void ReleaseRunLock() { ReleaseRunLock(&State.Lock); }
 
 void ReadDatestamp() {
   DosDate date;
-  uint32_t packed = P().GetFileStamp(State.ConfigFile);
+  uint32_t packed = ThePlatform().GetFileStamp(State.ConfigFile);
   // A time outside the years a stamp can hold (a board without a real-time
   // clock boots in 1970) reads as 0, and must not mark the day for ever.
   State.StampUnknown = packed == 0;
@@ -117,15 +117,15 @@ void AlreadyRunBanner() {
 
 void UpdateDatestamp(int doneColour, bool untilFirstTask) {
   StampUpdatingLine(ConfigFullPath());
-  P().Wait(kStampUpdateWaitMs);
+  ThePlatform().Wait(kStampUpdateWaitMs);
   // The date the run started with, the time of day of the update.
-  DosTime now = P().TimeOfDay();
+  DosTime now = ThePlatform().TimeOfDay();
   now.Hundredths = 0;
   std::string reason = kClockOutOfRange;
   // Today packs to 0 where the clock is outside the years a stamp can hold.
   uint32_t packed = PackFat(State.Today, now);
-  if (untilFirstTask) P().KeepStampUndo(State.ConfigFile);
-  bool set = packed != 0 && P().SetFileStamp(State.ConfigFile, packed, &reason);
+  if (untilFirstTask) ThePlatform().KeepStampUndo(State.ConfigFile);
+  bool set = packed != 0 && ThePlatform().SetFileStamp(State.ConfigFile, packed, &reason);
   if (set)
     RecordStampSet(packed);
   else
@@ -135,9 +135,9 @@ void UpdateDatestamp(int doneColour, bool untilFirstTask) {
   // until then the lock stays, so a start that waited never reads a mark
   // that a signal then takes back.
   if (set && untilFirstTask) {
-    State.StampWindowOpen = true;
+    State.StampUndoPending = true;
   } else {
-    P().DropStampUndo();
+    ThePlatform().DropStampUndo();
     ReleaseRunLock();
   }
   if (set) {
@@ -150,15 +150,15 @@ void UpdateDatestamp(int doneColour, bool untilFirstTask) {
 }
 
 void FirstTaskStarted() {
-  if (!State.StampWindowOpen) return;
-  State.StampWindowOpen = false;
-  P().DropStampUndo();
+  if (!State.StampUndoPending) return;
+  State.StampUndoPending = false;
+  ThePlatform().DropStampUndo();
   ReleaseRunLock();
 }
 
 void StampBackOnSignal() {
-  if (!State.StampWindowOpen) return;
-  State.StampWindowOpen = false;
-  if (P().UndoStamp()) RecordStampRestored();
+  if (!State.StampUndoPending) return;
+  State.StampUndoPending = false;
+  if (ThePlatform().UndoStamp()) RecordStampRestored();
   ReleaseRunLock();
 }

@@ -1,6 +1,6 @@
 #include "run/error_exit.h"
 
-#include "platform/display/cp437.h"
+#include "platform/text/cp437.h"
 #include "platform/host/dos_paths.h"
 #include "platform/platform.h"
 #include "run/error_form.h"
@@ -22,7 +22,7 @@ void ErrorExit(int code, const std::string& line1, const std::string& line2) {
 }
 
 void FatalError(const std::string& reason) {
-  std::string path = ExpandFileSpec(State.ConfigPath, P().CurrentDir());
+  std::string path = ExpandFileSpec(State.ConfigPath, ThePlatform().CurrentDir());
   EndWithReport(6, false, " Fatal error reading configuration file:  " + Cp437FromOutside(path),
                 "  " + Cp437FromOutside(reason));
 }

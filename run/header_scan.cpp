@@ -2,11 +2,11 @@
 // run-wide directives; without any of them the file is read again from line 1.
 #include <string>
 
-#include "platform/display/cp437.h"
+#include "platform/text/upper_case.h"
+#include "platform/text/cp437.h"
 #include "platform/host/files.h"
-#include "platform/display/toolkit.h"
 #include "run/config_file.h"
-#include "run/config_io.h"
+#include "run/config_reader.h"
 #include "run/directives.h"
 #include "run/error_exit.h"
 #include "run/run_state.h"

@@ -1,8 +1,9 @@
+#include "platform/text/upper_case.h"
 #include "run/listing.h"
 
 #include <cstdio>
 
-#include "platform/display/cp437.h"
+#include "platform/text/cp437.h"
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"
 #include "platform/host/dos_env.h"
@@ -10,7 +11,8 @@
 #include "platform/platform.h"
 #include "run/command_line.h"
 #include "run/config_file.h"
-#include "run/config_io.h"
+#include "run/config_path.h"
+#include "run/config_reader.h"
 #include "run/date_text.h"
 #include "run/datestamp.h"
 #include "run/directives.h"
@@ -116,7 +118,7 @@ void Head(uint32_t stamp, bool due, unsigned headerTasks) {
   Directives();
   for (int i = 0; HeaderFound() && i < 4; ++i)
     if (headerTasks & (1u << i)) Field("Warning:", "line " + std::to_string(i + 1) + " is in the header and never runs");
-  std::string shell = CommandProcessorPath(P().GetEnv("COMSPEC"), P().GetEnv("PATH"));
+  std::string shell = CommandProcessorPath(ThePlatform().GetEnv("COMSPEC"), ThePlatform().GetEnv("PATH"));
   Field("Shell:", RecordEscaped(shell) + (CommandProcessorCheck() ? "" : " not found: a run ends with exit code 5"));
   LookAtLastRun(RecordEscaped(ConfigFullPath()), LastRunField);
 }
@@ -161,7 +163,7 @@ void Tasks() {
 }
 
 void List() {
-  uint32_t stamp = P().GetFileStamp(State.ConfigFile);
+  uint32_t stamp = ThePlatform().GetFileStamp(State.ConfigFile);
   ReadDatestamp();
   bool due = TasksDue();
   unsigned headerTasks = HeaderTaskLines();
@@ -226,23 +228,13 @@ int ListChecked(const std::vector<std::string>& params, const ListOutput& output
 
 }  // namespace
 
-bool IsVersionRequest(const std::vector<std::string>& params) {
-  return params.size() == 1 && UpperCase(params[0]) == "--VERSION";
-}
-
-std::string VersionLine() { return std::string("tarnwick ") + TARNWICK_VERSION + "\n"; }
-
-bool IsListRequest(const std::vector<std::string>& params) {
-  return !params.empty() && UpperCase(params[0]) == "--LIST";
-}
-
 int ListTasks(const std::vector<std::string>& params, const ListOutput& output) {
   // The fatal report of a file that fails its check is made as a run makes it.
   ResetScreen(25);
   ResetToolkit();
   ResetRunState();
   StopwatchStartUp();
-  State.Today = P().Today();
+  State.Today = ThePlatform().Today();
   int code = ListChecked(params, output);
   g_writer = Writer{};
   ResetRunState();

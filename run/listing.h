@@ -1,18 +1,10 @@
-// "--version" and "--list [FILE]": a line about the program, and a look at
-// what the next run would do without doing it. Neither draws a screen.
+// "--list [FILE]": a look at what the next run would do without doing it.
+// It draws no screen.
 #pragma once
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-// The only parameter is --version (any case).
-bool IsVersionRequest(const std::vector<std::string>& params);
-// "tarnwick 3.14" and a newline.
-std::string VersionLine();
-
-// The first parameter is --list (any case).
-bool IsListRequest(const std::vector<std::string>& params);
 
 // Where the look goes, piece by piece as it is made: the listing, plain
 // text, and why there is none (or why it stopped part-way).

@@ -8,13 +8,15 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/quiet_platform.h"
-#include "platform/real_platform.h"
+#include "platform/quiet/quiet_platform.h"
+#include "platform/real/real_platform.h"
 #include "platform/display/screen.h"
 #include "platform/host/child_process.h"
 #include "platform/terminal/terminal.h"
+#include "platform/terminal/write_fully.h"
 #include "run/datestamp.h"
 #include "run/listing.h"
+#include "run/long_options.h"
 #include "run/run_record.h"
 #include "run/run_sequence.h"
 #include "run/when_due.h"

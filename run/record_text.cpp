@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/display/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace {
 

@@ -11,6 +11,6 @@ void ReRunNotice() {
   WriteText("** TarnWick has been requested to re-run its task(s)! **");
   LineBreak();
   Flush();
-  P().Wait(kReRunNoticeWaitMs);
+  ThePlatform().Wait(kReRunNoticeWaitMs);
   ShowCursor();
 }

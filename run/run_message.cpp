@@ -15,5 +15,5 @@ void RunMessage() {
   else
     WriteText("Executing TarnWick Tasks (Datestamp updated) ...");
   Flush();
-  P().Wait(kRunMessageWaitMs);
+  ThePlatform().Wait(kRunMessageWaitMs);
 }

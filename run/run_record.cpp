@@ -7,9 +7,9 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "platform/display/cp437.h"
+#include "platform/text/cp437.h"
 #include "platform/platform.h"
-#include "run/config_io.h"
+#include "run/config_path.h"
 #include "run/date_text.h"
 #include "run/record_text.h"
 #include "run/run_state.h"
@@ -25,7 +25,7 @@ void Line(std::string_view path, std::initializer_list<std::string_view> fields)
     text += '\t';
     text += f;
   }
-  P().Record(text);
+  ThePlatform().Record(text);
 }
 
 // The configuration file's full path, escaped once for every line of the
@@ -94,15 +94,15 @@ void RecordStampRestored() { Line({"stamp", "restored"}); }
 // The line is escaped before the task starts, so that little is left to do
 // when it ends; its time is taken on a clock no clock change moves.
 void RecordTaskStarted() {
-  if (!P().Recording()) return;
+  if (!ThePlatform().Recording()) return;
   State.TaskRunning = true;
   State.TaskLineField = RecordEscaped(State.ConfigLine);
-  State.TaskStartNs = P().MonotonicNs();
+  State.TaskStartNs = ThePlatform().MonotonicNs();
 }
 
 void RecordTaskEnded(int waitStatus) {
-  if (!P().Recording()) return;
-  std::string elapsed = FormatDuration(DurationOfNs(P().MonotonicNs() - State.TaskStartNs));
+  if (!ThePlatform().Recording()) return;
+  std::string elapsed = FormatDuration(DurationOfNs(ThePlatform().MonotonicNs() - State.TaskStartNs));
   State.TaskRunning = false;
   State.TasksRecorded++;
   if (waitStatus != 0) State.TasksFailed++;

@@ -24,7 +24,7 @@
 #include "run/run_record.h"
 #include "run/run_state.h"
 #include "run/task_runner.h"
-#include "run/text.h"
+#include "run/date_text.h"
 #include "screens/colours.h"
 #include "screens/presentation.h"
 #include "screens/startup_screen.h"
@@ -36,7 +36,7 @@ const char* const kDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat
 
 // The console and screen as they are found: the terminal's own colours.
 void SetUpScreen() {
-  ResetScreen(P().Rows());
+  ResetScreen(ThePlatform().Rows());
   Screen& s = TheScreen();
   s.startup = Attr{};
   s.console = Attr{};
@@ -47,11 +47,11 @@ void SetUpScreen() {
 // has no signal keys.
 void StartUpSteps() {
   StartClock(kRunClock);
-  DosVersion v = VersionFrom(P().SystemName(), P().SystemRelease());
+  DosVersion v = VersionFrom(ThePlatform().SystemName(), ThePlatform().SystemRelease());
   State.DosName = v.system;
   State.DosMajor = v.major;
   State.DosMinor = v.minor;
-  State.Today = P().Today();  // read once: a run past midnight keeps its day
+  State.Today = ThePlatform().Today();  // read once: a run past midnight keeps its day
   State.TodayText.DayName = kDayNames[State.Today.DayOfWeek % 7];
   State.TodayText.YearText = TwoDigits(State.Today.Year);
   State.TodayText.MonthText = TwoDigits(State.Today.Month);
@@ -63,7 +63,7 @@ void StartUpSteps() {
 // shell's). On a light one the text drawn so far goes on black at once.
 void LearnBackground() {
   if (StartVideoMode() % 256 == 7) return;  // no colours: nothing to make readable
-  if (P().AskBackground() != Background::Light) return;
+  if (ThePlatform().AskBackground() != Background::Light) return;
   SetLightBackground(TheScreen());
   Flush();
 }
@@ -90,7 +90,7 @@ void Phases(const std::vector<std::string>& params) {
   StartUpSteps();
   StartupScreen();
   ReadCommandLine(params);
-  DiskLineOrStamp(HasSwitch("/D"));
+  DiskLineOrClockStamp(HasSwitch("/D"));
   LocateConfigFile();
   OpenConfigFile();
   // The stamp is read only under the lock, so a start that had to wait sees
@@ -112,7 +112,7 @@ void Phases(const std::vector<std::string>& params) {
     ReRunPath();
   // The stamp is written, or the run has decided not to write it; a stamp
   // for the tasks keeps the lock until the first has started.
-  if (!State.StampWindowOpen) ReleaseRunLock();
+  if (!State.StampUndoPending) ReleaseRunLock();
   RunMessage();
   RunTasks();
 }

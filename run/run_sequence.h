@@ -10,10 +10,6 @@
 #include <string>
 #include <vector>
 
-// The error exits and the texts, for the files that still take them from here.
-#include "run/error_exit.h"
-#include "run/text.h"
-
 // Runs the program on the installed platform with these parameters and gives
 // the exit code. Every end passes here.
 int RunTarnWick(const std::vector<std::string>& params);

@@ -47,7 +47,7 @@ struct RunState {
   bool StampUnknown = false;  // read as 0: the day is due whatever today is
   std::string StampYearText, StampMonthText, StampDayText;
   bool StampUpdateFailed = false;
-  bool StampWindowOpen = false;  // set for tasks, none started yet: a signal puts it back
+  bool StampUndoPending = false;  // set for tasks, none started yet: a signal puts it back
 
   // Ask menu.
   int MenuChoice = 0;

@@ -42,7 +42,7 @@ void RunningTaskBox() {
   WriteText("Running Task #" + std::to_string(State.TaskNumber));
   RestoreAttribute();
   Flush();
-  P().Wait(kRunningTaskBoxWaitMs);
+  ThePlatform().Wait(kRunningTaskBoxWaitMs);
   ShowCursor();
   ClearScreen();
 }
@@ -60,10 +60,10 @@ void PausePrompt() {
   WriteText("ESC");
   SetTextColour(kPromptColour);
   WriteText("> to abort . . .");
-  P().ScreenCheckpoint(TheScreen());
+  ThePlatform().ScreenCheckpoint(TheScreen());
   Flush();
   // The end of input goes on as any other key would.
-  if (P().ReadKey().key == kKeyEscape) State.AbortRequested = true;
+  if (ThePlatform().ReadKey().key == kKeyEscape) State.AbortRequested = true;
   RestoreAttribute();
   LineBreak();
 }

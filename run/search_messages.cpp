@@ -9,5 +9,5 @@ void SearchMessage(const std::string& text) {
   LineBreak();
   WriteText(text);
   Flush();
-  P().Wait(kSearchMessageWaitMs);
+  ThePlatform().Wait(kSearchMessageWaitMs);
 }

@@ -1,7 +1,7 @@
 #include "run/stamp_update_lines.h"
 
 #include "platform/display/console.h"
-#include "platform/display/cp437.h"
+#include "platform/text/cp437.h"
 #include "screens/colours.h"
 
 void StampUpdatingLine(const std::string& fullPath) {

@@ -1,16 +1,18 @@
 // The task runner: the rest of the configuration file, line by line, each
 // task line handed whole to the command processor.
+#include "platform/text/upper_case.h"
 #include "run/task_runner.h"
 
 #include <string>
 
 #include "platform/display/console.h"
-#include "platform/display/cp437.h"
+#include "platform/text/cp437.h"
 #include "platform/host/dos_env.h"
 #include "platform/host/dos_paths.h"
 #include "platform/platform.h"
 #include "platform/display/toolkit.h"
 #include "run/config_file.h"
+#include "run/config_reader.h"
 #include "run/error_exit.h"
 #include "run/run_record.h"
 #include "run/run_state.h"
@@ -25,8 +27,8 @@ struct ProcessorSearch {
 
 void KnowProcessor() {
   if (State.ProcessorKnown) return;
-  const std::string cwd = P().CurrentDir();
-  State.ProcessorPath = CommandProcessorPath(P().GetEnv("COMSPEC"), P().GetEnv("PATH"));
+  const std::string cwd = ThePlatform().CurrentDir();
+  State.ProcessorPath = CommandProcessorPath(ThePlatform().GetEnv("COMSPEC"), ThePlatform().GetEnv("PATH"));
   const PathParts parts = SplitPath(ExpandFileSpec(State.ProcessorPath, cwd));
   State.ProcessorNameExt = parts.name + parts.ext;
   // A bare name that PATH does not hold is never looked for: the current
@@ -139,7 +141,7 @@ void RunTask() {
   Flush();
   KnowProcessor();
   RecordTaskStarted();
-  RecordTaskEnded(P().RunProgram(State.ProcessorPath, State.ConfigLine));
+  RecordTaskEnded(ThePlatform().RunProgram(State.ProcessorPath, State.ConfigLine));
   // The terminal's contents and cursor are the task's now.
   MarkScreenForeign();
   RestoreAttribute();

@@ -1,3 +1,4 @@
+#include "platform/text/upper_case.h"
 #include "run/when_due.h"
 
 #include "platform/display/screen.h"
@@ -48,16 +49,12 @@ WhenDueLook Look(const std::vector<std::string>& params) {
 
 }  // namespace
 
-bool IsWhenDueRequest(const std::vector<std::string>& params) {
-  return !params.empty() && UpperCase(params[0]) == "--WHEN-DUE";
-}
-
 WhenDue LookWhenDue(const std::vector<std::string>& params) {
   ResetScreen(25);
   ResetToolkit();
   ResetRunState();
   StopwatchStartUp();
-  State.Today = P().Today();
+  State.Today = ThePlatform().Today();
   WhenDue result;
   result.look = Look(params);
   if (result.look == WhenDueLook::Refused)

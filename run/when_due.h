@@ -6,9 +6,6 @@
 #include <string>
 #include <vector>
 
-// The first parameter is --when-due (any case).
-bool IsWhenDueRequest(const std::vector<std::string>& params);
-
 enum class WhenDueLook {
   AlreadyRun,  // nothing to do today: exit 0, nothing written
   Refused,     // with /R, which asks for the opposite: exit 1

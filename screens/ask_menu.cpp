@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/display/toolkit.h"
-#include "platform/terminal/keys.h"
+#include "platform/key_types.h"
 #include "screens/presentation.h"
 
 MenuRecord AskMenuRecord;

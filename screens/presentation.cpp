@@ -12,7 +12,7 @@
 #include "screens/colours.h"
 
 std::string TimeOfDayText() {
-  DosTime now = P().TimeOfDay();
+  DosTime now = ThePlatform().TimeOfDay();
   // The suffix is decided on the 24-hour value, before the hour is folded.
   const char* suffix = now.Hour < 12 ? "am" : "pm";
   int hour = now.Hour % 12;
@@ -81,7 +81,7 @@ void WipeLine(int count) {
     WriteChar(' ');
     WriteChar(8);
     Flush();
-    P().Wait(kWipeStepMs);
+    ThePlatform().Wait(kWipeStepMs);
   }
   // Whatever row the message was on, later output starts at (1, 9).
   HideCursor();

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/display/console.h"
-#include "platform/display/cp437.h"
+#include "platform/text/cp437.h"
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"
 #include "platform/display/video.h"
@@ -94,7 +94,7 @@ void StartupScreen() {
   RestoreAttribute();
 }
 
-void DiskLineOrStamp(bool noDiskLine) {
+void DiskLineOrClockStamp(bool noDiskLine) {
   if (noDiskLine) {
     // No disk figures are asked for at all: no drive access, no delay.
     ShowClockStamp(37, 7);
@@ -104,9 +104,9 @@ void DiskLineOrStamp(bool noDiskLine) {
     // asked anything: on a hung mount the answer may take a long time.
     ShowClockStamp(37, 8);
     Flush();
-    std::string freeText = GroupThousands(std::to_string(P().FreeBytes()));
-    std::string totalText = GroupThousands(std::to_string(P().TotalBytes()));
-    std::string mount = Cp437FromOutside(P().MountPoint());
+    std::string freeText = GroupThousands(std::to_string(ThePlatform().FreeBytes()));
+    std::string totalText = GroupThousands(std::to_string(ThePlatform().TotalBytes()));
+    std::string mount = Cp437FromOutside(ThePlatform().MountPoint());
     std::string line = DiskLine(mount, freeText, totalText);
     if (line.size() > kDiskLineMax) {
       line = DiskLine(LastName(mount), freeText, totalText);

@@ -5,6 +5,6 @@
 void StartupScreen();     // the title box and the system line
 // With noDiskLine ("/D" given) only the clock stamp, in the title
 // box's bottom border; otherwise the disk line there and the stamp below it.
-void DiskLineOrStamp(bool noDiskLine);
+void DiskLineOrClockStamp(bool noDiskLine);
 std::string GroupThousands(const std::string& digits);
 std::string AdapterName(int adapterClass);

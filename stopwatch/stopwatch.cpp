@@ -18,7 +18,7 @@ constexpr uint16_t kMonthStart[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 27
 
 // The date and the time of one moment: read apart, a start just before
 // midnight could take the old date and the new day's time.
-void ReadNow(DosDate* date, DosTime* time) { P().Now(date, time); }
+void ReadNow(DosDate* date, DosTime* time) { ThePlatform().Now(date, time); }
 
 // Borrowing from the stop time and date, as a cascade upwards: a field at 0
 // becomes its top value and borrows from the next larger unit.

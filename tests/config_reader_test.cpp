@@ -9,6 +9,7 @@
 #include "platform/display/console.h"
 #include "platform/display/screen.h"
 #include "run/config_file.h"
+#include "run/config_reader.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"
 #include "tests/support/config_files.h"

@@ -1,4 +1,4 @@
-#include "platform/display/cp437.h"
+#include "platform/text/cp437.h"
 
 #include <gtest/gtest.h>
 

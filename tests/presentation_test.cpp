@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/display/console.h"
-#include "platform/display/cp437.h"
+#include "platform/text/cp437.h"
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"
 #include "run/run_state.h"

@@ -1,7 +1,7 @@
 // The real platform seen from outside: the terminal's colours and rows as
 // the system line reports them, and the plain-text mode for output that is
 // not a terminal.
-#include "platform/real_platform.h"
+#include "platform/real/real_platform.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

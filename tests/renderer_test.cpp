@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/cp437.h"
+#include "platform/text/cp437.h"
 #include "platform/terminal/escapes.h"
 #include "tests/support/pty_session.h"
 

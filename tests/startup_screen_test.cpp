@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/display/console.h"
-#include "platform/display/cp437.h"
+#include "platform/text/cp437.h"
 #include "platform/display/screen.h"
 #include "run/command_line.h"
 #include "run/run_sequence.h"
@@ -37,7 +37,7 @@ void DrawStartup(const std::vector<std::string>& params) {
   State.DosMinor = 1;
   StartupScreen();
   ReadCommandLine(params);
-  DiskLineOrStamp(HasSwitch("/D"));
+  DiskLineOrClockStamp(HasSwitch("/D"));
 }
 
 TEST(StartupScreen, WithTheDiskLine) {

@@ -17,6 +17,7 @@
 
 #include "platform/display/screen.h"
 #include "run/config_file.h"
+#include "run/config_reader.h"
 #include "run/run_state.h"
 #include "stopwatch/stopwatch.h"
 #include "tests/support/golden.h"

@@ -1,3 +1,4 @@
+#include "platform/text/upper_case.h"
 #include "platform/display/toolkit.h"
 
 #include <gtest/gtest.h>

@@ -64,7 +64,7 @@ void MoveCursor(int col, int row) {
 
 void ClearScreen() {
   Screen& s = TheScreen();
-  P().ScreenCheckpoint(s);
+  ThePlatform().ScreenCheckpoint(s);
   Cell blank;
   blank.attr = s.console;
   FillCells(s, blank);
@@ -122,7 +122,7 @@ void LineBreak() {
   WriteChar(10);
 }
 
-void Flush() { P().Flush(TheScreen()); }
+void Flush() { ThePlatform().Flush(TheScreen()); }
 
 int StartVideoMode() { return TheScreen().videoMode; }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/display/console.h"
-#include "platform/terminal/keys.h"
+#include "platform/key_types.h"
 #include "platform/platform.h"
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"
@@ -132,8 +132,8 @@ bool DrawMenu(const MenuRecord& m, const Layout& l, const Colours& c, bool remov
 
 // Mouse reporting is off again however the menu is left.
 struct MouseOn {
-  MouseOn() { P().MouseReporting(true); }
-  ~MouseOn() { P().MouseReporting(false); }
+  MouseOn() { ThePlatform().MouseReporting(true); }
+  ~MouseOn() { ThePlatform().MouseReporting(false); }
   MouseOn(const MouseOn&) = delete;
   MouseOn& operator=(const MouseOn&) = delete;
 };
@@ -220,8 +220,8 @@ void ShowMenu(MenuRecord& menu, bool remove, int& choice, int& escapeCode) {
   MouseOn mouse;
   while (up.chosen == 0 && !up.escaped) {
     Flush();
-    P().ScreenCheckpoint(TheScreen());
-    KeyEvent ev = P().ReadKey();
+    ThePlatform().ScreenCheckpoint(TheScreen());
+    KeyEvent ev = ThePlatform().ReadKey();
     int code = 0;
     if (menu.helpHook) {
       menu.helpHook(ev.key, up.highlighted, code);

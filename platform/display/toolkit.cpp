@@ -122,7 +122,7 @@ void ExplodingFilledBox(const Rect& area, const BoxLook& look) {
     if (r - l < 1 || b - t < 1) continue;
     FilledBox({l, t, r, b}, look);
     Flush();
-    P().FramePause();
+    ThePlatform().FramePause();
   }
   FilledBox(area, look);
   Flush();
@@ -181,19 +181,12 @@ void WriteBetween(int left, int right, int row, int fg, int bg, std::string_view
 void HideCursor() { TheScreen().cursorVisible = false; }
 void ShowCursor() { TheScreen().cursorVisible = true; }
 
-std::string UpperCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 void WaitForKey(int ms) {
-  P().ScreenCheckpoint(TheScreen());
+  ThePlatform().ScreenCheckpoint(TheScreen());
   Flush();
   for (int waited = 0; waited < ms; waited += 100) {
-    P().Wait(100);
+    ThePlatform().Wait(100);
     // Any key ends the wait; a mouse report is no key.
-    if (P().KeyWaiting() && !IsMouseEvent(P().ReadKey().key)) return;
+    if (ThePlatform().KeyWaiting() && !IsMouseEvent(ThePlatform().ReadKey().key)) return;
   }
 }

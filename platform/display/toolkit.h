@@ -31,7 +31,6 @@ void WriteCentred(int row, int fg, int bg, std::string_view cp437);
 void WriteBetween(int left, int right, int row, int fg, int bg, std::string_view cp437);
 void HideCursor();
 void ShowCursor();
-std::string UpperCase(std::string_view text);
 // Forgets every saved window (a fresh run).
 void ResetToolkit();
 // Waits about ms in 100 ms steps; a key waiting after a step is read,

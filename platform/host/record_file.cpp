@@ -110,7 +110,7 @@ ssize_t WriteOnce(int fd, const std::string& line) {
   return n;
 }
 
-bool WriteWhole(int fd, const std::string& line) { return WriteOnce(fd, line) == static_cast<ssize_t>(line.size()); }
+bool LineWrittenAtOnce(int fd, const std::string& line) { return WriteOnce(fd, line) == static_cast<ssize_t>(line.size()); }
 
 enum class Made { kWithLine, kTaken, kFailed };
 
@@ -124,7 +124,7 @@ Made MakeNew(int dir, const std::string& name, const std::string& line, int* fdO
   if (fd >= 0) {
     char self[32];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-    if (fchmod(fd, 0600) != 0 || !WriteWhole(fd, line)) {
+    if (fchmod(fd, 0600) != 0 || !LineWrittenAtOnce(fd, line)) {
       close(fd);
       return Made::kFailed;
     }
@@ -138,7 +138,7 @@ Made MakeNew(int dir, const std::string& name, const std::string& line, int* fdO
   }
   fd = openat(dir, name.c_str(), kOpenFlags | O_CREAT | O_EXCL, 0600);
   if (fd < 0) return errno == EEXIST ? Made::kTaken : Made::kFailed;
-  if (fchmod(fd, 0600) != 0 || !WriteWhole(fd, line)) {
+  if (fchmod(fd, 0600) != 0 || !LineWrittenAtOnce(fd, line)) {
     // Not left behind empty, where it would keep every later record out.
     struct stat made {}, named {};
     if (fstat(fd, &made) == 0 && fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&

@@ -1,6 +1,6 @@
 #include "platform/terminal/glyph_bytes.h"
 
-#include "platform/display/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace {
 

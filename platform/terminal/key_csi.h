@@ -2,7 +2,7 @@
 #pragma once
 #include <string_view>
 
-#include "platform/terminal/key_types.h"
+#include "platform/key_types.h"
 
 namespace keydecode {
 

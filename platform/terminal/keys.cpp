@@ -13,7 +13,7 @@
 // controls stand for their ESC pairs. NUL is dropped.
 #include "platform/terminal/keys.h"
 
-#include "platform/display/cp437.h"
+#include "platform/text/cp437.h"
 #include "platform/terminal/key_csi.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/terminal/key_types.h"
+#include "platform/key_types.h"
 
 // Decodes one key from the front of bytes. With more = false (no further byte
 // came in time) an incomplete sequence is resolved: a lone ESC is Escape, an

@@ -25,3 +25,5 @@ int WriteFully(int fd, const char* data, size_t size, void (*waited)()) {
   }
   return 0;
 }
+
+bool WriteWhole(int fd, const std::string& text) { return WriteFully(fd, text.data(), text.size()) == 0; }

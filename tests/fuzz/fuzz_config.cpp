@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/text/upper_case.h"
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"
 #include "run/config_file.h"
+#include "run/config_reader.h"
 #include "run/description_window.h"
 #include "run/run_state.h"
 #include "run/task_runner.h"

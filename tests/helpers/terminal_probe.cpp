@@ -10,7 +10,7 @@
 
 #include "platform/display/console.h"
 #include "platform/platform.h"
-#include "platform/real_platform.h"
+#include "platform/real/real_platform.h"
 #include "platform/display/screen.h"
 #include "platform/terminal/terminal.h"
 #include "platform/display/toolkit.h"
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   Flush();
 
   if (mode == "run" && argc > 3) {
-    P().RunProgram(argv[2], argv[3]);
+    ThePlatform().RunProgram(argv[2], argv[3]);
     MarkScreenForeign();
     SetTextColour(10);
     WriteText("after the task");
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     Flush();
   }
   for (;;) {
-    KeyEvent k = P().ReadKey();
+    KeyEvent k = ThePlatform().ReadKey();
     if (k.key == kKeyEndOfInput || k.key == 'q') break;
     if (k.key == 'a') std::abort();
     if (TheScreen().foreign) {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/display/cp437.h"
+#include "platform/text/cp437.h"
 #include "platform/display/screen.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/display/cp437.h"
+#include "platform/text/cp437.h"
 #include "platform/display/screen.h"
 
 // An attribute from its foreground and background colour numbers.

@@ -1,10 +1,9 @@
-// What the configuration file's own modules share: the reader's state, the
-// file's full path for the reports and the one-pass line check.
+// The line reader over the open configuration file, and its one-pass line
+// check.
 #pragma once
-#include <string>
 
-// The full path of ConfigPath, case kept, for the reports.
-std::string ConfigFullPath();
+bool ConfigAtEnd();
+void ReadConfigLine();  // into State.ConfigLine; an empty line past the end
 // Forgets the read-ahead: the next read starts at the descriptor's position.
 void ResetConfigReader();
 // Reads the open file once from its start and refuses it (fatal report) when

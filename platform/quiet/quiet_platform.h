@@ -40,5 +40,3 @@ class QuietPlatform : public Platform {
   std::string cwd_;
 };
 
-// Writes all of the text to the descriptor; false when it could not.
-bool WriteWhole(int fd, const std::string& text);

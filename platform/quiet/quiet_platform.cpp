@@ -1,10 +1,9 @@
-#include "platform/quiet_platform.h"
+#include "platform/quiet/quiet_platform.h"
 
 #include "platform/host/dos_clock.h"
 #include "platform/host/dos_env.h"
 #include "platform/host/dos_filetime.h"
 #include "platform/host/dos_paths.h"
-#include "platform/terminal/write_fully.h"
 
 DosDate QuietPlatform::Today() { return LocalToday(); }
 DosTime QuietPlatform::TimeOfDay() { return LocalTimeOfDay(); }
@@ -22,5 +21,3 @@ bool QuietPlatform::SetFileStamp(int, uint32_t, std::string* reason) {
   *reason = "a look sets no stamp";
   return false;
 }
-
-bool WriteWhole(int fd, const std::string& text) { return WriteFully(fd, text.data(), text.size()) == 0; }

@@ -1,4 +1,4 @@
-#include "platform/real_platform.h"
+#include "platform/real/real_platform.h"
 
 #include <sys/ioctl.h>
 #include <sys/utsname.h>
