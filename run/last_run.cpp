@@ -137,7 +137,9 @@ bool TellRun(RecordLines& r, const std::string& pathField, const LastRunField& p
       put(*failedShown ? "" : "Failed:", text, {TextSpan{own, text.size()}});
       *failedShown = true;
     } else if (event == "menu") {
-      put("Menu:", Shown(f[3]), {});
+      // Left because no key could come any more: said as the screen said it.
+      bool ended = f.size() > 4 && f[4] == "input ended";
+      put("Menu:", ended ? Shown(f[3]) + ": the input ended at the menu, nothing was run" : Details(f, ", "), {});
     } else if (event == "skipped") {
       put("Skipped:", Shown(f[3]) + " task lines not run", {});
     } else if (event == "error") {

@@ -382,6 +382,24 @@ TEST(ListEndToEnd, ComposedLinesFitEightyColumns) {
   }
 }
 
+// A run whose menu met the end of its input (as under cron): the look names it.
+TEST(ListEndToEnd, NamesAMenuWhoseInputEnded) {
+  Dir dir;
+  std::string cfg = dir / "TARNWICK.CFG";
+  e2e::WriteDue(cfg, "# Daily\n*ASK*\n\n\ntouch ran\n");
+  Outcome run = e2e::RunPlain(ListStart(dir, {cfg}));  // standard input: /dev/null
+  ASSERT_EQ(run.code, 0) << run.out;
+  EXPECT_NE(run.out.find("\n  the input ended at the menu: nothing was run\n"), std::string::npos) << run.out;
+  EXPECT_FALSE(e2e::Exists(dir / "ran"));
+  Outcome o = e2e::RunPlain(ListStart(dir, {"--list", cfg}));
+  std::vector<std::string> shown = LastRunLines(o.out);
+  ASSERT_EQ(shown.size(), 3u) << o.out;
+  EXPECT_EQ(shown[1], "Menu:        Escape: the input ended at the menu, nothing was run");
+  EXPECT_TRUE(shown[2].starts_with("Ended:       20")) << shown[2];
+  EXPECT_NE(shown[2].find(", exit 0, tasks 0, failed 0, "), std::string::npos) << shown[2];
+  EXPECT_NE(o.out.find(": the tasks are due;"), std::string::npos) << o.out;
+}
+
 // Real runs: one that ended with a failed task, then one that a signal
 // ended with no chance to write its end line.
 TEST(ListEndToEnd, ShowsWhatTheRecordSaysOfTheLastRealRun) {
