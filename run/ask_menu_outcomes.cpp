@@ -27,12 +27,12 @@ namespace {
 
 void AbortOutcome() {
   CloseConfigFile();  // the datestamp is not touched
-  AbortBanner();
+  AbortBanner(State.MenuInputEnded);
   EndProgram(0);
 }
 
 void AskMenu() {
-  ShowAskMenu(State.MenuChoice, State.MenuEscaped);
+  ShowAskMenu(State.MenuChoice, State.MenuEscaped, State.MenuInputEnded);
   RecordMenu();
   if (State.MenuEscaped != 0) AbortOutcome();
   switch (State.MenuChoice) {

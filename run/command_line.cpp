@@ -23,7 +23,6 @@ bool IsSwitch(const std::string& p) {
 std::string SlotOf(const std::string& p) {
   std::string up = UpperCase(p);
   if (up == "-R" || up == "-D" || up == "-W" || up == "-H") return "/" + up.substr(1);
-  if (up == "--HELP") return "/H";
   return up;
 }
 

@@ -131,17 +131,23 @@ bool TellRun(RecordLines& r, const std::string& pathField, const LastRunField& p
     if (f.size() < 4 || f[1] != pathField) continue;
     std::string_view event = f[2];
     if (event.starts_with("task ") && f[3] != "exit 0") {
-      std::string text = Shown(event) + ": " + Shown(f[3]) + (f.size() > 5 ? ": " + Shown(f[5]) : "");
-      put(*failedShown ? "" : "Failed:", text);
+      std::string text = Shown(event) + ": " + Shown(f[3]);
+      size_t own = text.size() + 2;
+      if (f.size() > 5) text += ": " + Shown(f[5]);
+      put(*failedShown ? "" : "Failed:", text, {TextSpan{own, text.size()}});
       *failedShown = true;
     } else if (event == "menu") {
-      put("Menu:", Shown(f[3]));
+      // Left because no key could come any more: said as the screen said it.
+      bool ended = f.size() > 4 && f[4] == "input ended";
+      put("Menu:", ended ? Shown(f[3]) + ": the input ended at the menu, nothing was run" : Details(f, ", "), {});
     } else if (event == "skipped") {
-      put("Skipped:", Shown(f[3]) + " task lines not run");
+      put("Skipped:", Shown(f[3]) + " task lines not run", {});
     } else if (event == "error") {
-      put("Error:", Details(f, ": "));
+      // The report's lines each on a line of their own, as the screen had them.
+      put("Error:", Shown(f[3]), {});
+      for (size_t i = 4; i < f.size(); ++i) put("", Shown(f[i]), PathSpans(Shown(f[i]), Shown(pathField)));
     } else if (event == "end") {
-      put("Ended:", Shown(f[0]) + ", " + Details(f, ", "));
+      put("Ended:", Shown(f[0]) + ", " + Details(f, ", "), {});
       return true;
     }
   }
@@ -182,16 +188,16 @@ void LookAtLastRun(const std::string& pathField, const LastRunField& put) {
   if (startFile < 0 && files[0].fd < 0 && files[1].fd < 0) {
     // No record after all: nothing to say.
   } else if (startFile < 0) {
-    put("Last run:", "none in the record");
+    put("Last run:", "none in the record", {});
   } else if (SeekTo(files[startFile], startAt) && NextLine(files[startFile], &line, &at)) {
     std::vector<std::string_view> f = Fields(line);
-    put("Last run:", Shown(f[0]) + ", start " + Details(f, " "));
+    put("Last run:", Shown(f[0]) + ", start " + Details(f, " "), {});
     bool failedShown = false;
     bool ended = TellRun(files[startFile], pathField, put, &failedShown);
     // A run that went on past a turn-over writes on into the new file.
     if (!ended && startFile == 0 && files[1].fd >= 0 && SeekTo(files[1], 0))
       ended = TellRun(files[1], pathField, put, &failedShown);
-    if (!ended) put("Ended:", "no end line");
+    if (!ended) put("Ended:", "no end line", {});
   }
   for (RecordLines& r : files)
     if (r.fd >= 0) close(r.fd);

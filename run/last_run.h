@@ -3,10 +3,15 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "run/listing_lines.h"
 
 // Gets each line of the look as a label ("" for a line that goes on the one
-// before) and its text, safe to show.
-using LastRunField = std::function<void(const char* label, const std::string& text)>;
+// before), its text, safe to show, and the spans of it that are the user's
+// own (a task line, a path).
+using LastRunField =
+    std::function<void(const char* label, const std::string& text, const std::vector<TextSpan>& own)>;
 // The last "start" of this path field (as the record writes the file's
 // path) in the record's two files, and what followed it, told line by line
 // as read; nothing when there is no record to read. Lines of other files

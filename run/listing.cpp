@@ -17,6 +17,7 @@
 #include "run/datestamp.h"
 #include "run/directives.h"
 #include "run/last_run.h"
+#include "run/listing_lines.h"
 #include "run/record_text.h"
 #include "run/error_exit.h"
 #include "run/run_state.h"
@@ -47,12 +48,13 @@ Writer g_writer;
 
 void Put(std::string_view text) { g_writer.Put(text); }
 
-void Field(const char* label, const std::string& value) {
-  char head[16];
-  std::snprintf(head, sizeof head, "%-13s", label);
-  Put(head);
-  Put(value);
-  Put("\n");
+// A line of the program's own text, broken to fit 80 columns.
+void Field(const char* label, const std::string& value) { Put(ListingField(label, value)); }
+
+// A line whose text is the user's own from own on (the path, the
+// description): never broken there.
+void Field(const char* label, const std::string& value, size_t own) {
+  Put(ListingField(label, value, {TextSpan{own, value.size()}}));
 }
 
 bool HeaderFound() {
@@ -103,23 +105,27 @@ void Directives() {
   Field("Directives:", text.empty() ? "none" : text.substr(1));
 }
 
-void LastRunField(const char* label, const std::string& text) { Field(label, text); }
+void LastRunField(const char* label, const std::string& text, const std::vector<TextSpan>& own) {
+  Put(ListingField(label, text, own));
+}
 
 // What stands before the task lines: the file, its stamp, the day, the
 // header, the shell and the last run.
 void Head(uint32_t stamp, bool due, unsigned headerTasks) {
-  Field("File:", RecordEscaped(ConfigFullPath()));
+  Field("File:", RecordEscaped(ConfigFullPath()), 0);
   Field("Datestamp:", stamp == 0 ? "none (the file's time is outside 1980-2107)" : StampDateTimeText(stamp));
-  Field("Today:", IsoDateText(State.Today) + (due ? ": the tasks are due; the next start runs them and marks the day"
-                                                  : ": already run today; the next start runs nothing (/R runs them)"));
+  Field("Today:", IsoDateText(State.Today) + (due ? ": the tasks are due; a start runs them and marks the day"
+                                                  : ": already run today; only a start with /R runs them"));
   Field("Header:", HeaderFound() ? "lines 1-4" : "none, the tasks start at line 1");
-  Field("Description:",
-        State.DescriptionFound && !State.Description.empty() ? Cp437ToUtf8(State.Description) : "none");
+  if (State.DescriptionFound && !State.Description.empty())
+    Field("Description:", Cp437ToUtf8(State.Description), 0);
+  else
+    Field("Description:", "none");
   Directives();
   for (int i = 0; HeaderFound() && i < 4; ++i)
     if (headerTasks & (1u << i)) Field("Warning:", "line " + std::to_string(i + 1) + " is in the header and never runs");
   std::string shell = CommandProcessorPath(ThePlatform().GetEnv("COMSPEC"), ThePlatform().GetEnv("PATH"));
-  Field("Shell:", RecordEscaped(shell) + (CommandProcessorCheck() ? "" : " not found: a run ends with exit code 5"));
+  Field("Shell:", RecordEscaped(shell) + (CommandProcessorCheck() ? "" : " not found: a run ends with exit code 5"), 0);
   LookAtLastRun(RecordEscaped(ConfigFullPath()), LastRunField);
 }
 

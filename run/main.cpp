@@ -89,7 +89,9 @@ WhenDue WhenDueMain(const std::vector<std::string>& params) {
 int main(int argc, char** argv) {
   OpenClosedStandardStreams();
   std::vector<std::string> params(argv + 1, argv + argc);
-  // Both before anything is drawn or the terminal is touched.
+  // The long options before anything is drawn or the terminal is touched;
+  // --help first, since it wins over every other parameter.
+  if (IsHelpRequest(params)) return WriteWhole(1, HelpText()) ? 0 : 1;
   if (IsVersionRequest(params)) return WriteWhole(1, VersionLine()) ? 0 : 1;
   if (IsListRequest(params)) return ListMain(params);
   if (IsWhenDueRequest(params)) {

@@ -4,6 +4,7 @@
 
 #include "platform/display/console.h"
 #include "platform/display/toolkit.h"
+#include "screens/colours.h"
 #include "screens/presentation.h"
 
 namespace {
@@ -22,8 +23,14 @@ void QuitBanner(bool stampUpdated) {
     ShowVersionBanner(kNotDoneLine, DoneLine("Datestamp Not Updated!"));
 }
 
-void AbortBanner() {
+void AbortBanner(bool inputEnded) {
   LineBreak();
   ShowVersionBanner(kNotDoneLine, DoneLine("Datestamp Not Updated!"));
+  if (inputEnded) {
+    SetTextColour(kReportColour);
+    WriteText("  the input ended at the menu: nothing was run");
+    LineBreak();
+    RestoreAttribute();
+  }
   ShowCursor();
 }

@@ -4,5 +4,7 @@
 
 // Quit & Update; stampUpdated false when the stamp could not be set.
 void QuitBanner(bool stampUpdated);
-// Abort and Escape: the stamp untouched; the cursor shown after it.
-void AbortBanner();
+// Abort and Escape: the stamp untouched; the cursor shown after it. With
+// inputEnded (the menu was left because no key could come any more) a white
+// line under the banner says so.
+void AbortBanner(bool inputEnded);

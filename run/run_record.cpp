@@ -81,7 +81,10 @@ void RecordMenu() {
   const char* const kOutcomes[] = {"Execute", "Batch Run", "Quit & Update", "Abort"};
   bool escaped = State.MenuEscaped != 0;
   int choice = State.MenuChoice >= 1 && State.MenuChoice <= 4 ? State.MenuChoice : 4;
-  Line({"menu", escaped ? "Escape" : kOutcomes[choice - 1]});
+  if (escaped && State.MenuInputEnded)
+    Line({"menu", "Escape", "input ended"});
+  else
+    Line({"menu", escaped ? "Escape" : kOutcomes[choice - 1]});
   if (escaped || choice == 2 || choice == 4) Line({"stamp", "kept"});
 }
 

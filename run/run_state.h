@@ -52,6 +52,7 @@ struct RunState {
   // Ask menu.
   int MenuChoice = 0;
   int MenuEscaped = 0;
+  bool MenuInputEnded = false;  // left as with Escape because the input ended
 
   // Task runner.
   int TaskNumber = 0;

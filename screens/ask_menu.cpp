@@ -11,6 +11,9 @@ MenuRecord AskMenuRecord;
 
 namespace {
 
+// The hook sees every key the menu reads, the end of input too.
+bool g_inputEnded = false;
+
 struct HelpText {
   const char* title;
   const char* lines[3];
@@ -49,14 +52,17 @@ void SetUpAskMenu() {
 }
 
 void AskMenuHelp(int key, int topic, int&) {
+  if (key == kKeyEndOfInput) g_inputEnded = true;
   if (key != kKeyF1 || topic < 1 || topic > 4) return;
   const HelpText& h = kHelp[topic - 1];
   HelpWindow(h.title, h.lines[0], h.lines[1], h.lines[2]);
 }
 
-void ShowAskMenu(int& choice, int& escaped) {
+void ShowAskMenu(int& choice, int& escaped, bool& inputEnded) {
   HideCursor();
   SetUpAskMenu();
   choice = 1;
+  g_inputEnded = false;
   ShowMenu(AskMenuRecord, true, choice, escaped);
+  inputEnded = escaped != 0 && g_inputEnded;
 }

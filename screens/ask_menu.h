@@ -9,5 +9,6 @@ void SetUpAskMenu();
 void AskMenuHelp(int key, int topic, int& code);
 // The cursor hidden, the record set up, the menu shown in a pop-up window
 // with topic 1 highlighted and removed again; choice and escaped as ShowMenu
-// gives them back.
-void ShowAskMenu(int& choice, int& escaped);
+// gives them back, inputEnded true when it was left because no key could
+// come any more (the end of standard input).
+void ShowAskMenu(int& choice, int& escaped, bool& inputEnded);

@@ -223,7 +223,6 @@ TEST(AskMenu, AbortEscapeAndTheEndOfInputLeaveTheStampAndEndWithTheNotUpdatedBan
       {"End Enter", {kKeyEnd, 0, 0}},
       {"Escape", {kKeyEscape, 0, 0}},
       {"right button", {kMouseRight, 40, 20}},
-      {"end of input", {kKeyEndOfInput, 0, 0}},
   };
   std::optional<Screen> first;
   for (const Case& c : cases) {
@@ -236,6 +235,7 @@ TEST(AskMenu, AbortEscapeAndTheEndOfInputLeaveTheStampAndEndWithTheNotUpdatedBan
     EXPECT_TRUE(SameDate(t.StampDate(), kYesterday));
     EXPECT_EQ(State.ConfigFile, -1);
     EXPECT_EQ(State.MenuEscaped, c.key.key == '4' || c.key.key == kKeyEnd ? 0 : 1);
+    EXPECT_FALSE(State.MenuInputEnded);
     // A line break under the description window, then the banner from row 17.
     EXPECT_EQ(Text(s, 1, 16, 80), std::string(80, ' '));
     ExpectBanner(s, 17, 48, kNotDone48, kNotUpdated48);
@@ -248,6 +248,35 @@ TEST(AskMenu, AbortEscapeAndTheEndOfInputLeaveTheStampAndEndWithTheNotUpdatedBan
     // Abort and Escape give the very same screen.
     if (!first) first = s;
     EXPECT_EQ(s.cells, first->cells);
+  }
+}
+
+// No key can come any more (cron, a closed pipe, </dev/null): left as with
+// Escape, the same banner, and a white line under it saying why.
+TEST(AskMenu, TheEndOfInputEndsWithTheNotUpdatedBannerAndALineThatSaysWhy) {
+  const std::vector<KeyEvent> before[] = {{}, {{kKeyDown, 0, 0}, {kKeyF1, 0, 0}, {'x', 0, 0}}};
+  for (const std::vector<KeyEvent>& keys : before) {
+    SCOPED_TRACE(keys.size());
+    AskMenuRun t;
+    for (const KeyEvent& key : keys) t.run.platform.keys.push_back(key);
+    t.run.platform.keys.push_back(KeyEvent{kKeyEndOfInput, 0, 0});
+    EXPECT_EQ(t.Ask(), 0);
+    const Screen& s = TheScreen();
+    EXPECT_TRUE(SameDate(t.StampDate(), kYesterday));
+    EXPECT_EQ(State.MenuEscaped, 1);
+    EXPECT_TRUE(State.MenuInputEnded);
+    ExpectBanner(s, 17, 48, kNotDone48, kNotUpdated48);
+    const std::string line = "  the input ended at the menu: nothing was run";
+    // The banner's own blank row, then the line, the cursor below it.
+    EXPECT_EQ(Text(s, 1, 22, 80), std::string(80, ' '));
+    EXPECT_EQ(Text(s, 1, 23, 80), line + std::string(80 - line.size(), ' '));
+    ExpectAttrs(s, 23, 1, static_cast<int>(line.size()), Attr{15, kDefaultColour, false});
+    EXPECT_EQ(Text(s, 1, 24, 80), std::string(80, ' '));
+    EXPECT_EQ(s.cursorCol, 1);
+    EXPECT_EQ(s.cursorRow, 24);
+    EXPECT_TRUE(s.cursorVisible);
+    EXPECT_EQ(s.console, s.startup);
+    ExpectGolden(s, "menu_input_ended");
   }
 }
 
@@ -350,9 +379,11 @@ TEST(AskMenu, ShowAskMenuSetsUpTheRecordAndShowsWhatTheUserSees) {
   run.platform.onReadKey = [&shots] { shots.push_back(TheScreen()); };
   for (int key : {kKeyDown, kKeyF1, int{'x'}, kKeyEnter}) run.platform.AddKey(key);
   int choice = 0, escaped = -1;
-  ShowAskMenu(choice, escaped);
+  bool inputEnded = true;
+  ShowAskMenu(choice, escaped, inputEnded);
   EXPECT_EQ(choice, 2);
   EXPECT_EQ(escaped, 0);
+  EXPECT_FALSE(inputEnded);
   ASSERT_EQ(shots.size(), 4u);
   ExpectGolden(shots[0], "menu_colour_1");  // topic 1 highlighted first
   ExpectGolden(shots[1], "menu_colour_2");

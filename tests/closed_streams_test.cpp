@@ -51,6 +51,10 @@ TEST_P(ClosedStreams, TheMenuIsLeftAsWithEscapeAndNothingRuns) {
   if (!c.stdoutClosed) {
     EXPECT_NE(text.find("TarnWick tasks not executed by request."), std::string::npos) << text;
   }
+  // Standard input opened on /dev/null: at its end at once, and said so.
+  if (c.stdinClosed && !c.stdoutClosed) {
+    EXPECT_NE(text.find("\n  the input ended at the menu: nothing was run\n"), std::string::npos) << text;
+  }
   // Nothing of the screens went into the configuration file.
   EXPECT_EQ(e2e::Read(cfg), "# Daily\n*ASK*\n;\n;\ntouch " + (dir / "ran") + "\n");
 }

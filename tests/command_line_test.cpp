@@ -72,10 +72,9 @@ const Case kCases[] = {
     {{"-r", "/R"}, R::Refused},
     {{"-h"}, R::Help},
     {{"-H"}, R::Help},
-    {{"--help"}, R::Help},
-    {{"--HELP"}, R::Help},
-    {{"--Help"}, R::Help},
-    {{"--help", "/R"}, R::Refused},
+    // --help is answered before the run (the long options): the run's own
+    // command line knows only the switch.
+    {{"--help"}, R::Refused},
     {{"-x"}, R::Refused},
     {{"-"}, R::Refused},
     {{"--"}, R::Refused},
@@ -157,7 +156,7 @@ TEST(CommandLine, RefusedAndHelpLinesEndTheProgram) {
   }
   {
     ScriptedRun run;
-    EXPECT_EQ(RunTarnWick({"--help"}), 0);
+    EXPECT_EQ(RunTarnWick({"-h"}), 0);
   }
   {
     ScriptedRun run;

@@ -333,6 +333,73 @@ INSTANTIATE_TEST_SUITE_P(
         LastRunCase{"AFileThatIsNoRecord", "export PATH\n" + RecordedRun("@", kT2, {}, true), "", 0600, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every line the look composes fits 80 columns; a line that holds the user's
+// own text (the path, the description, the shell, a task line, a folder in a
+// report) is longer only by it, and holds it whole.
+TEST(ListEndToEnd, ComposedLinesFitEightyColumns) {
+  Dir dir;
+  const std::string folder = dir / "a-rather-long-folder-name-for-the-daily-jobs-of-this-machine";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string cfg = folder + "/TARNWICK.CFG";
+  const std::string description(76, 'd');
+  const std::string task = "rsync -a ~/Documents/ /backup/documents/ --exclude '*.tmp' --delete-after --verbose";
+  const std::string shell = "/no/such/shell/for/these/tasks";
+  const std::string record =
+      RecordedRun("@", kT1, {"exit 1\t00:00:01.00\t" + task, "signal SIGTERM\t00:00:01.00\tsleep 9"}, false) +
+      RecordLine("@", "error",
+                 "exit 2\t Missing Specified Configuration File:  @\tNot trusted: folder " + folder +
+                     " is writable by others through an access list (setfacl -b " + folder + ")") +
+      RecordLine("@", "error",
+                 "exit 4\tToo many tasks!  Limit is 999.  Try splitting\tup your tasks into several configuration files.") +
+      RecordLine("@", "end", "exit 4\ttasks 999\tfailed 999\t00:10:00.00");
+  const std::string users[] = {cfg, description, shell, task, folder, folder + ")"};
+  for (bool due : {true, false}) {
+    SCOPED_TRACE(due ? "due" : "already run");
+    std::string text = "# " + description + "\n*ASK*\n\n\n" + task + "\n*PASUE*\n";
+    if (due)
+      e2e::WriteDue(cfg, text);
+    else
+      testfiles::WriteFile(cfg, text, 0600);
+    testfiles::WriteFile(dir / "runs.log", Filled(record, cfg, ""), 0600);
+    Start start = ListStart(dir, {"--list", cfg});
+    start.env.push_back({"COMSPEC", shell});
+    Outcome o = e2e::RunPlain(start);
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_NE(o.out.find("Error:       exit 2\n"), std::string::npos) << o.out;
+    for (const std::string& line : Lines(o.out)) {
+      size_t longest = 0;
+      for (const std::string& user : users)
+        if (line.find(user) != std::string::npos) longest = std::max(longest, user.size());
+      // A task row is its columns, then the line: longer only by the line.
+      EXPECT_LE(line.size(), 80 + longest) << line;
+      if (longest == 0) {
+        EXPECT_LE(line.size(), 80u) << line;
+      }
+    }
+    // Each user's text is whole on one line.
+    for (const std::string& user : {cfg, description, task, folder})
+      EXPECT_NE(o.out.find(user), std::string::npos) << user << "\n" << o.out;
+  }
+}
+
+// A run whose menu met the end of its input (as under cron): the look names it.
+TEST(ListEndToEnd, NamesAMenuWhoseInputEnded) {
+  Dir dir;
+  std::string cfg = dir / "TARNWICK.CFG";
+  e2e::WriteDue(cfg, "# Daily\n*ASK*\n\n\ntouch ran\n");
+  Outcome run = e2e::RunPlain(ListStart(dir, {cfg}));  // standard input: /dev/null
+  ASSERT_EQ(run.code, 0) << run.out;
+  EXPECT_NE(run.out.find("\n  the input ended at the menu: nothing was run\n"), std::string::npos) << run.out;
+  EXPECT_FALSE(e2e::Exists(dir / "ran"));
+  Outcome o = e2e::RunPlain(ListStart(dir, {"--list", cfg}));
+  std::vector<std::string> shown = LastRunLines(o.out);
+  ASSERT_EQ(shown.size(), 3u) << o.out;
+  EXPECT_EQ(shown[1], "Menu:        Escape: the input ended at the menu, nothing was run");
+  EXPECT_TRUE(shown[2].starts_with("Ended:       20")) << shown[2];
+  EXPECT_NE(shown[2].find(", exit 0, tasks 0, failed 0, "), std::string::npos) << shown[2];
+  EXPECT_NE(o.out.find(": the tasks are due;"), std::string::npos) << o.out;
+}
+
 // Real runs: one that ended with a failed task, then one that a signal
 // ended with no chance to write its end line.
 TEST(ListEndToEnd, ShowsWhatTheRecordSaysOfTheLastRealRun) {

@@ -94,6 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
              {F + "start\tdue", F + "menu\tAbort", F + "stamp\tkept", F + kEnd0}},
         Case{"Escape", kAsk, true, kCfg, {kKeyEscape}, {}, 0,
              {F + "start\tdue", F + "menu\tEscape", F + "stamp\tkept", F + kEnd0}},
+        Case{"InputEndedAtTheMenu", kAsk, true, kCfg, {kKeyEndOfInput}, {}, 0,
+             {F + "start\tdue", F + "menu\tEscape\tinput ended", F + "stamp\tkept", F + kEnd0}},
         Case{"ReRun", kAsk, false, {"TARNWICK.CFG", "/R"}, {}, {}, 0,
              {F + "start\tre-run", F + "stamp\tkept", F + kTask1, F + "end\texit 0\ttasks 1\tfailed 0\t" + kElapsed}},
         Case{"EscapeAtAPauseSkipsTheRest", "*PAUSE*\ntrue\nsecond\n; a comment\nthird\n", true, kCfg,
