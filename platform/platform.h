@@ -105,18 +105,6 @@ class Platform {
 Platform& ThePlatform();
 void SetPlatform(Platform* platform);
 
-// Ends the run with the exit code: output flushed. The top level
-// (RunTarnWick) catches it; the terminal is given back by its owner.
-struct ProgramEnd {
-  int code;
-};
-[[noreturn]] void EndProgram(int code);
-// The program itself installs a handler that finishes the run and exits the
-// process on the spot: a static program's first exception costs more than
-// the whole of an already-run start. Tests leave it unset.
-using EndHandler = void (*)(int code);
-void SetEndHandler(EndHandler handler);
-
 // The run's word for the moment a task's process exists: called by the
 // platform while every signal is held off, and only when no ending signal
 // waits (a run that ends before its task has not started it).

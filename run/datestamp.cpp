@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/program_end.h"
 #include "platform/host/dos_filetime.h"
 #include "platform/key_types.h"
 #include "platform/host/lock.h"

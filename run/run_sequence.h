@@ -11,13 +11,13 @@
 #include <vector>
 
 // Runs the program on the installed platform with these parameters and gives
-// the exit code. Every end passes here.
+// the exit code (in process; the program's own ends never come back).
 int RunTarnWick(const std::vector<std::string>& params);
-// What every end does before the process ends: the lock given up, the
-// user's colours, the cursor visible; nothing cleared.
+// What every end does, in the program and in process alike, after its last
+// screen is sent: the record's end line, the lock given up, the user's
+// colours, the cursor visible; nothing cleared.
 void FinishRun(int code);
 // A failure of the program itself (an exception no phase expected): the
 // fatal-error report with the reason "internal error: " and what is known of
-// it, the record's lines, exit 6. Gives the exit code where the end handler
-// returns (tests).
+// it, the record's lines, exit 6. Gives the exit code when it ends in process.
 int InternalFailure(const std::string& what);

@@ -1,3 +1,4 @@
+#include "platform/display/program_end.h"
 #include "platform/text/upper_case.h"
 #include "run/when_due.h"
 

@@ -1,4 +1,5 @@
 // The ask menu before a due run: its screen, its help windows and its outcomes.
+#include "platform/display/program_end.h"
 #include "screens/ask_menu.h"
 
 #include <fcntl.h>

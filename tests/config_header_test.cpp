@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/display/program_end.h"
 #include "platform/display/screen.h"
 #include "run/config_file.h"
 #include "run/config_reader.h"

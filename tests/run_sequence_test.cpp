@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/display/console.h"
+#include "platform/display/program_end.h"
 #include "platform/host/lock.h"
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"

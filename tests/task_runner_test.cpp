@@ -1,3 +1,4 @@
+#include "platform/display/program_end.h"
 #include "run/task_runner.h"
 
 #include <fcntl.h>
