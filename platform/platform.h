@@ -1,6 +1,8 @@
-// platform/: the seam (Platform, below; made real in real_platform.h) over three rooms:
-// host/ (the DOS services), terminal/ (the terminal's bytes), display/ (the screen, its kit).
-// May include: key_types.h (the keys ReadKey gives). The rooms may include this header.
+// platform/: the seam (Platform, below) alone, under its rooms: real/ and quiet/ (the
+// platforms), terminal/ (the terminal's bytes), display/ (the screen, its kit, the run's end),
+// host/ (the DOS services), text/ (code page 437, upper case). A room includes only rooms
+// after it in that list and the seam (scripts/include_graph.sh checks it).
+// May include: key_types.h (the keys ReadKey gives).
 //
 // The seam between the program and the host: every fact of the system, the
 // clock, the keyboard, the terminal and the child processes goes through it,

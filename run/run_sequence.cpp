@@ -90,7 +90,7 @@ void ReRunPath() {
 
 void Phases(const std::vector<std::string>& params) {
   StartUpSteps();
-  StartupScreen();
+  StartupScreen({State.DosName, State.DosMajor, State.DosMinor});
   ReadCommandLine(params);
   DiskLineOrClockStamp(HasSwitch("/D"));
   LocateConfigFile();

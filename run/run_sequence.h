@@ -3,7 +3,8 @@
 // beside them, each in a file of its own, the screens of these steps (the error form, the date
 // line, the banners and notices, the search messages, the description window, the ask menu's
 // ending banners, the running-task box, the summary).
-// May include: screens/, stopwatch/, platform/. Of run/, the screens see only run_state.h.
+// May include: screens/, stopwatch/, platform/. The screens see nothing of run/: what they
+// show of the run is passed to them.
 //
 // The run sequence: the phases of one start, in their fixed order.
 #pragma once

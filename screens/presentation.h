@@ -2,7 +2,7 @@
 // the colour roles (colours.h), the start-up screen, the help and refusal screens, the ask
 // menu's record and help. They draw; the help and refusal screens also end the run, by design
 // (EndProgram, after their last row), as the run's own banners do.
-// May include: platform/, and of run/ only the shared run state (run/run_state.h).
+// May include: stopwatch/, platform/; nothing of run/ (what a screen shows of the run is passed).
 //
 // The program's shared screen routines.
 #pragma once

@@ -53,7 +53,7 @@ class AskMenuRun {
     path = dir_.path + "/TARNWICK.CFG";
     { std::ofstream(path) << "*ASK*\necho one\n"; }
     State.Today = run.platform.date;
-    State.ExplodingWindows = exploding;
+    SetExplodingWindows(exploding);
     // The path the progress line shows: short, and the same on every machine.
     run.platform.cwd = "/home/me";
     State.ConfigPath = "TARNWICK.CFG";
@@ -342,7 +342,7 @@ TEST(AskMenu, HelpHookActsOnF1AloneAndLeavesTheCode) {
 // record's hook, and the answer.
 TEST(AskMenu, ShowAskMenuSetsUpTheRecordAndShowsWhatTheUserSees) {
   ScriptedRun run;
-  State.ExplodingWindows = true;
+  SetExplodingWindows(true);
   SetTextColour(14);
   ShowDescriptionWindow();
   const Screen before = TheScreen();

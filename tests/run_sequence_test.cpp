@@ -337,7 +337,7 @@ TEST(EndScreens, NulByteIsTheFatalErrorReport) {
 TEST(ErrorExitForm, CodesFourAndFiveHaveNoDateHeadAndTwoLines) {
   ScriptedRun run;
   State.DosName = "Linux";
-  StartupScreen();
+  StartupScreen({State.DosName, State.DosMajor, State.DosMinor});
   MoveCursor(1, 9);
   SetTextColour(12);
   int code = -1;
