@@ -2,11 +2,11 @@
 // it is "/" and one character other than "/"; anything else, an absolute path
 // included, is a file spec. Switches are kept in their DOS spelling ("/R"),
 // so every rule about repeats and counts works on one spelling.
-#include "platform/text/upper_case.h"
 #include "run/command_line.h"
 
 #include "platform/display/toolkit.h"
 #include "platform/text/cp437.h"
+#include "platform/text/upper_case.h"
 #include "run/run_record.h"
 #include "run/run_state.h"
 #include "screens/help_screen.h"
