@@ -10,31 +10,43 @@ namespace {
 constexpr size_t kDescriptionLength = 76;
 constexpr int kHeaderLines = 4;
 
+// The run-wide directives: the line that sets each, upper-cased, and its flag.
+struct HeaderDirectiveRow {
+  std::string_view line;
+  bool HeaderItems::*flag;
+};
+constexpr HeaderDirectiveRow kHeaderDirectives[] = {
+    {"*ASK*", &HeaderItems::Ask},
+    {"*ALLPAUSE*", &HeaderItems::AllPause},
+    {"*ALLNOCLEAR*", &HeaderItems::AllNoClear},
+};
+
+// The row of a header line, or nullptr.
+const HeaderDirectiveRow* HeaderDirectiveOf(std::string_view line) {
+  const std::string upper = UpperCase(line);
+  for (const HeaderDirectiveRow& row : kHeaderDirectives)
+    if (upper == row.line) return &row;
+  return nullptr;
+}
+
 }  // namespace
 
 bool IsDescriptionLine(std::string_view line) { return !line.empty() && line[0] == '#'; }
 
-HeaderDirective HeaderDirectiveOf(std::string_view upper) {
-  if (upper == "*ASK*") return HeaderDirective::Ask;
-  if (upper == "*ALLPAUSE*") return HeaderDirective::AllPause;
-  if (upper == "*ALLNOCLEAR*") return HeaderDirective::AllNoClear;
-  return HeaderDirective::None;
-}
-
-bool IsHeaderItem(std::string_view line) {
-  return IsDescriptionLine(line) || HeaderDirectiveOf(UpperCase(line)) != HeaderDirective::None;
-}
+bool IsHeaderItem(std::string_view line) { return IsDescriptionLine(line) || HeaderDirectiveOf(line) != nullptr; }
 
 void TakeHeaderLine(std::string_view line, HeaderItems* items) {
   if (IsDescriptionLine(line)) items->DescriptionFound = true;
-  HeaderDirective directive = HeaderDirectiveOf(UpperCase(line));
-  if (directive == HeaderDirective::Ask) items->Ask = true;
-  if (directive == HeaderDirective::AllPause) items->AllPause = true;
-  if (directive == HeaderDirective::AllNoClear) items->AllNoClear = true;
+  if (const HeaderDirectiveRow* row = HeaderDirectiveOf(line)) items->*row->flag = true;
 }
 
-bool HeaderFound(const HeaderItems& items) {
-  return items.DescriptionFound || items.Ask || items.AllPause || items.AllNoClear;
+bool HeaderFound(const HeaderItems& items) { return items.DescriptionFound || !HeaderDirectivesText(items).empty(); }
+
+std::string HeaderDirectivesText(const HeaderItems& items) {
+  std::string text;
+  for (const HeaderDirectiveRow& row : kHeaderDirectives)
+    if (items.*row.flag) text += (text.empty() ? "" : " ") + std::string(row.line);
+  return text;
 }
 
 std::string DescriptionOf(std::string_view line) {

@@ -12,22 +12,23 @@ constexpr int kMaxTasks = 999;
 
 // A description line of lines 1 to 4: "#" first, in the line as written.
 bool IsDescriptionLine(std::string_view line);
-// The run-wide directives of lines 1 to 4, each the whole upper-cased line.
-enum class HeaderDirective { None, Ask, AllPause, AllNoClear };
-HeaderDirective HeaderDirectiveOf(std::string_view upper);
-// A line of lines 1 to 4, as written, that makes them a header: a
-// description line or a run-wide directive.
-bool IsHeaderItem(std::string_view line);
-
-// What lines 1 to 4 hold of the header.
+// What lines 1 to 4 hold of the header: the description, and the run-wide
+// directives, each the whole line in any case (kHeaderDirectives in
+// directives.cpp names them, one row each).
 struct HeaderItems {
   bool DescriptionFound = false;
   bool Ask = false;
   bool AllPause = false;
   bool AllNoClear = false;
 };
+// A line of lines 1 to 4, as written, that makes them a header: a
+// description line or a run-wide directive.
+bool IsHeaderItem(std::string_view line);
 // One of lines 1 to 4, as written, taken into the header's items.
 void TakeHeaderLine(std::string_view line, HeaderItems* items);
+// The run-wide directives found, as written in the file's own spelling of
+// the rule ("*ASK* *ALLNOCLEAR*"); "" for none.
+std::string HeaderDirectivesText(const HeaderItems& items);
 // Lines 1 to 4 are a header when they hold any item; without one the tasks
 // start at line 1, and those lines are read again as body lines.
 bool HeaderFound(const HeaderItems& items);

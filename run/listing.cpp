@@ -59,9 +59,10 @@ void Field(const char* label, const std::string& value) {
 }
 
 // The header as HeaderScan found it.
-bool HeaderFound() {
-  return HeaderFound(HeaderItems{State.DescriptionFound, State.AskFlag, State.AllPauseFlag, State.AllNoClearFlag});
+HeaderItems RunHeader() {
+  return HeaderItems{State.DescriptionFound, State.AskFlag, State.AllPauseFlag, State.AllNoClearFlag};
 }
+bool HeaderFound() { return HeaderFound(RunHeader()); }
 
 // Lines 1 to 4 as written; the reader is put back at the file's start.
 std::vector<std::string> FirstLines() {
@@ -77,11 +78,8 @@ std::vector<std::string> FirstLines() {
 }
 
 void Directives() {
-  std::string text;
-  if (State.AskFlag) text += " *ASK*";
-  if (State.AllPauseFlag) text += " *ALLPAUSE*";
-  if (State.AllNoClearFlag) text += " *ALLNOCLEAR*";
-  Field("Directives:", text.empty() ? "none" : text.substr(1));
+  const std::string text = HeaderDirectivesText(RunHeader());
+  Field("Directives:", text.empty() ? "none" : text);
 }
 
 void LastRunField(const char* label, const std::string& text) { Field(label, text); }
