@@ -58,6 +58,8 @@ std::vector<int> HeaderLinesThatNeverRun(const std::vector<std::string>& firstLi
 std::string HeaderLineWarning(long line);
 // A task line that was surely meant as a directive: "*WORD*" (blanks, tabs,
 // "-" and "_" allowed inside) once blanks and tabs around it are dropped.
+// Asked of task lines only (ClassifyLine gives Task): a line that starts
+// with a blank is a comment, whatever follows.
 bool LooksLikeDirective(std::string_view line);
 // "line N looks like a directive but runs as a command"
 std::string LookalikeDirectiveWarning(long line);
