@@ -1,6 +1,8 @@
-// platform/: the seam (Platform, below; made real in real_platform.h) over three rooms:
-// host/ (the DOS services), terminal/ (the terminal's bytes), display/ (the screen, its kit).
-// May include: key_types.h (the keys ReadKey gives). The rooms may include this header.
+// platform/: the seam (Platform, below) alone, under its rooms: real/ and quiet/ (the
+// platforms), terminal/ (the terminal's bytes), display/ (the screen, its kit, the run's end),
+// host/ (the DOS services), text/ (code page 437, upper case). A room includes only rooms
+// after it in that list and the seam (scripts/include_graph.sh checks it).
+// May include: key_types.h (the keys ReadKey gives).
 //
 // The seam between the program and the host: every fact of the system, the
 // clock, the keyboard, the terminal and the child processes goes through it,
@@ -104,18 +106,6 @@ class Platform {
 
 Platform& ThePlatform();
 void SetPlatform(Platform* platform);
-
-// Ends the run with the exit code: output flushed. The top level
-// (RunTarnWick) catches it; the terminal is given back by its owner.
-struct ProgramEnd {
-  int code;
-};
-[[noreturn]] void EndProgram(int code);
-// The program itself installs a handler that finishes the run and exits the
-// process on the spot: a static program's first exception costs more than
-// the whole of an already-run start. Tests leave it unset.
-using EndHandler = void (*)(int code);
-void SetEndHandler(EndHandler handler);
 
 // The run's word for the moment a task's process exists: called by the
 // platform while every signal is held off, and only when no ending signal

@@ -2,6 +2,7 @@
 // file closed, and the banner that ends the run.
 #include "run/ask_menu_outcomes.h"
 
+#include "platform/display/program_end.h"
 #include "platform/display/toolkit.h"
 #include "platform/platform.h"
 #include "run/config_file.h"

@@ -2,10 +2,11 @@
 // it is "/" and one character other than "/"; anything else, an absolute path
 // included, is a file spec. Switches are kept in their DOS spelling ("/R"),
 // so every rule about repeats and counts works on one spelling.
-#include "platform/text/upper_case.h"
 #include "run/command_line.h"
 
+#include "platform/display/toolkit.h"
 #include "platform/text/cp437.h"
+#include "platform/text/upper_case.h"
 #include "run/run_record.h"
 #include "run/run_state.h"
 #include "screens/help_screen.h"
@@ -80,7 +81,7 @@ void ReadCommandLine(const std::vector<std::string>& params) {
   State.ParamCount = cl.paramCount;
   State.UserConfigGiven = cl.userConfigGiven;
   if (cl.userConfigGiven) State.ConfigPath = cl.configPath;
-  State.ExplodingWindows = cl.explodingWindows;
+  SetExplodingWindows(cl.explodingWindows);
   if (cl.result == CommandLineResult::Help) HelpScreen();
   if (cl.result == CommandLineResult::Refused) {
     RecordErrorExit(1, " Invalid command line parameter(s)!  Type tarnwick /H for brief help", "");

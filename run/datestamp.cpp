@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/program_end.h"
 #include "platform/host/dos_filetime.h"
 #include "platform/key_types.h"
 #include "platform/host/lock.h"
@@ -23,7 +24,8 @@ namespace {
 
 const char kClockOutOfRange[] = "the clock is outside 1980-2107";
 
-// Tried every 100 ms for half a second before the start says it waits.
+// Tried every lock step through the quiet wait (datestamp.h) before the
+// start says it waits: a lock let go at once is taken without a word.
 bool LockGotQuietly() {
   for (int waited = 0;; waited += kLockStepMs) {
     if (TryRunLock(&State.Lock)) return true;

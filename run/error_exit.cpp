@@ -1,5 +1,6 @@
 #include "run/error_exit.h"
 
+#include "platform/display/program_end.h"
 #include "platform/text/cp437.h"
 #include "platform/host/dos_paths.h"
 #include "platform/platform.h"

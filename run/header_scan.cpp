@@ -2,8 +2,6 @@
 // run-wide directives; without any of them the file is read again from line 1.
 #include <string>
 
-#include "platform/text/upper_case.h"
-#include "platform/text/cp437.h"
 #include "platform/host/files.h"
 #include "run/config_file.h"
 #include "run/config_reader.h"
@@ -12,18 +10,6 @@
 #include "run/run_state.h"
 
 namespace {
-
-constexpr size_t kDescriptionLength = 76;
-
-// The text after "#": leading blanks dropped, the first 76 characters (in
-// code page 437, so a UTF-8 letter counts once), trailing blanks dropped.
-std::string DescriptionFrom(const std::string& line) {
-  size_t start = line.find_first_not_of(' ', 1);
-  std::string text = start == std::string::npos ? "" : Cp437FromOutside(line.substr(start));
-  if (text.size() > kDescriptionLength) text.resize(kDescriptionLength);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 // Lines 1 to 4 are read again as body lines: the file is opened anew under
 // its name, and it must still be the file that was trusted.
@@ -59,20 +45,15 @@ void Rewind() {
 }  // namespace
 
 void HeaderScan() {
-  State.DescriptionFound = false;
-  State.AskFlag = false;
-  State.AllPauseFlag = false;
-  State.AllNoClearFlag = false;
+  HeaderItems items;
   for (int i = 0; i < 4; i++) {
     ReadConfigLine();
-    if (IsDescriptionLine(State.ConfigLine)) {
-      State.DescriptionFound = true;
-      State.Description = DescriptionFrom(State.ConfigLine);
-    }
-    HeaderDirective directive = HeaderDirectiveOf(UpperCase(State.ConfigLine));
-    if (directive == HeaderDirective::Ask) State.AskFlag = true;
-    if (directive == HeaderDirective::AllPause) State.AllPauseFlag = true;
-    if (directive == HeaderDirective::AllNoClear) State.AllNoClearFlag = true;
+    TakeHeaderLine(State.ConfigLine, &items);
+    if (IsDescriptionLine(State.ConfigLine)) State.Description = DescriptionOf(State.ConfigLine);
   }
-  if (!State.DescriptionFound && !State.AskFlag && !State.AllPauseFlag && !State.AllNoClearFlag) Rewind();
+  State.DescriptionFound = items.DescriptionFound;
+  State.AskFlag = items.Ask;
+  State.AllPauseFlag = items.AllPause;
+  State.AllNoClearFlag = items.AllNoClear;
+  if (!HeaderFound(items)) Rewind();
 }

@@ -1,14 +1,17 @@
-#include "platform/text/upper_case.h"
 #include "run/listing.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
-#include "platform/text/cp437.h"
+#include "platform/display/program_end.h"
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"
 #include "platform/host/dos_env.h"
 #include "platform/host/files.h"
 #include "platform/platform.h"
+#include "platform/text/cp437.h"
+#include "platform/text/upper_case.h"
 #include "run/command_line.h"
 #include "run/config_file.h"
 #include "run/config_path.h"
@@ -57,52 +60,28 @@ void Field(const char* label, const std::string& value, size_t own) {
   Put(ListingField(label, value, {TextSpan{own, value.size()}}));
 }
 
-bool HeaderFound() {
-  return State.DescriptionFound || State.AskFlag || State.AllPauseFlag || State.AllNoClearFlag;
+// The header as HeaderScan found it.
+HeaderItems RunHeader() {
+  return HeaderItems{State.DescriptionFound, State.AskFlag, State.AllPauseFlag, State.AllNoClearFlag};
 }
+bool HeaderFound() { return HeaderFound(RunHeader()); }
 
-bool IsHeaderItem(const std::string& line) {
-  return IsDescriptionLine(line) || HeaderDirectiveOf(UpperCase(line)) != HeaderDirective::None;
-}
-
-// A task line that was surely meant as a directive: "*WORD*" (blanks, tabs,
-// "-" and "_" allowed inside) once blanks and tabs around it are dropped.
-bool LooksLikeDirective(const std::string& line) {
-  size_t first = line.find_first_not_of(" \t");
-  if (first == std::string::npos) return false;
-  size_t last = line.find_last_not_of(" \t");
-  if (last - first < 2 || line[first] != '*' || line[last] != '*') return false;
-  bool letter = false;
-  for (size_t i = first + 1; i < last; ++i) {
-    char c = line[i];
-    bool isLetter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    if (!isLetter && c != ' ' && c != '\t' && c != '-' && c != '_') return false;
-    letter = letter || isLetter;
-  }
-  return letter;
-}
-
-// Lines 1 to 4 as a run would run them had they no header: the task lines
-// among them, one bit a line. The reader is put back at the file's start.
-unsigned HeaderTaskLines() {
-  unsigned tasks = 0;
-  for (int i = 0; i < 4; ++i) {
+// Lines 1 to 4 as written; the reader is put back at the file's start.
+std::vector<std::string> FirstLines() {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 4 && !ConfigAtEnd(); ++i) {
     ReadConfigLine();
-    if (!IsHeaderItem(State.ConfigLine) && ClassifyLine(UpperCase(State.ConfigLine)) == LineKind::Task)
-      tasks |= 1u << i;
+    lines.push_back(State.ConfigLine);
   }
   std::string reason;
   if (!RewindFile(State.ConfigFile, &reason)) FatalError(reason);
   ResetConfigReader();
-  return tasks;
+  return lines;
 }
 
 void Directives() {
-  std::string text;
-  if (State.AskFlag) text += " *ASK*";
-  if (State.AllPauseFlag) text += " *ALLPAUSE*";
-  if (State.AllNoClearFlag) text += " *ALLNOCLEAR*";
-  Field("Directives:", text.empty() ? "none" : text.substr(1));
+  const std::string text = HeaderDirectivesText(RunHeader());
+  Field("Directives:", text.empty() ? "none" : text);
 }
 
 void LastRunField(const char* label, const std::string& text, const std::vector<TextSpan>& own) {
@@ -111,7 +90,7 @@ void LastRunField(const char* label, const std::string& text, const std::vector<
 
 // What stands before the task lines: the file, its stamp, the day, the
 // header, the shell and the last run.
-void Head(uint32_t stamp, bool due, unsigned headerTasks) {
+void Head(uint32_t stamp, bool due, const std::vector<int>& headerTasks) {
   Field("File:", RecordEscaped(ConfigFullPath()), 0);
   Field("Datestamp:", stamp == 0 ? "none (the file's time is outside 1980-2107)" : StampDateTimeText(stamp));
   Field("Today:", IsoDateText(State.Today) + (due ? ": the tasks are due; a start runs them and marks the day"
@@ -122,8 +101,7 @@ void Head(uint32_t stamp, bool due, unsigned headerTasks) {
   else
     Field("Description:", "none");
   Directives();
-  for (int i = 0; HeaderFound() && i < 4; ++i)
-    if (headerTasks & (1u << i)) Field("Warning:", "line " + std::to_string(i + 1) + " is in the header and never runs");
+  for (int line : headerTasks) Field("Warning:", HeaderLineWarning(line));
   std::string shell = CommandProcessorPath(ThePlatform().GetEnv("COMSPEC"), ThePlatform().GetEnv("PATH"));
   Field("Shell:", RecordEscaped(shell) + (CommandProcessorCheck() ? "" : " not found: a run ends with exit code 5"), 0);
   LookAtLastRun(RecordEscaped(ConfigFullPath()), LastRunField);
@@ -163,7 +141,7 @@ void Tasks() {
     const TaskDirectives directives = ForTask(&next, State.AllPauseFlag, State.AllNoClearFlag);
     TaskRow(line, task, directives.PauseAfterTask, !directives.ClearBeforeTask, State.ConfigLine);
     if (LooksLikeDirective(State.ConfigLine))
-      Field("Warning:", "line " + std::to_string(line) + " looks like a directive but runs as a command");
+      Field("Warning:", LookalikeDirectiveWarning(line));
   }
   if (task == 0) Put("  no task lines\n");
 }
@@ -172,7 +150,7 @@ void List() {
   uint32_t stamp = ThePlatform().GetFileStamp(State.ConfigFile);
   ReadDatestamp();
   bool due = TasksDue();
-  unsigned headerTasks = HeaderTaskLines();
+  std::vector<int> headerTasks = HeaderLinesThatNeverRun(FirstLines());
   HeaderScan();
   Head(stamp, due, headerTasks);
   Put("\n");

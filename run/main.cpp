@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <exception>
 #include <string>
 #include <vector>
 
+#include "platform/display/program_end.h"
 #include "platform/platform.h"
 #include "platform/quiet/quiet_platform.h"
 #include "platform/real/real_platform.h"
@@ -22,9 +22,6 @@
 #include "run/when_due.h"
 
 namespace {
-
-// An internal failure that escaped the run ends like the fatal error.
-constexpr int kInternalFailure = 6;
 
 // The one way out of the process: the plain-text screen written, the
 // terminal given back, the exit code. A signal that came and was not yet
@@ -46,6 +43,7 @@ void RecordTheSignal(int sig) {
   RecordSignalEnd(sig, LastTaskStatus());
 }
 
+// The program's end of a run (platform/display/program_end.h tells both).
 [[noreturn]] void EndHere(int code) {
   FinishRun(code);
   ExitProcess(code);
@@ -108,15 +106,6 @@ int main(int argc, char** argv) {
   SetEndHandler(EndHere);
   SetSignalEndHook(RecordTheSignal);
   TerminalStart(0, 1);
-  int code = kInternalFailure;
-  try {
-    code = RunTarnWick(params);
-  } catch (const ProgramEnd& end) {
-    code = end.code;
-  } catch (const std::exception& e) {
-    code = InternalFailure(e.what());
-  } catch (...) {
-    code = InternalFailure("");
-  }
-  ExitProcess(code);
+  // A run that came back without an end (none does) ends the same way.
+  ExitProcess(RunTarnWick(params));
 }

@@ -1,12 +1,14 @@
 // The top level of a start: the phases in their fixed order, the date
-// decision. Every end of the program comes back here as a ProgramEnd, so the
-// terminal is always left the same way.
+// decision. Every end finishes the run through FinishRun, in the program and
+// in process alike (platform/display/program_end.h); the one catch of the
+// program's own failures is here.
 #include "run/run_sequence.h"
 
 #include <exception>
 
 #include "platform/display/console.h"
 #include "platform/display/light_background.h"
+#include "platform/display/program_end.h"
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"
 #include "platform/display/video.h"
@@ -88,7 +90,7 @@ void ReRunPath() {
 
 void Phases(const std::vector<std::string>& params) {
   StartUpSteps();
-  StartupScreen();
+  StartupScreen({State.DosName, State.DosMajor, State.DosMinor});
   ReadCommandLine(params);
   DiskLineOrClockStamp(HasSwitch("/D"));
   LocateConfigFile();
@@ -128,7 +130,7 @@ int RunTarnWick(const std::vector<std::string>& params) {
   int code = 0;
   try {
     Phases(params);
-  } catch (const ProgramEnd& end) {
+  } catch (const ProgramEnd& end) {  // an end in process
     code = end.code;
   } catch (const std::exception& e) {
     code = InternalFailure(e.what());
@@ -152,10 +154,7 @@ void FinishRun(int code) {
 int InternalFailure(const std::string& what) {
   try {
     FatalError("internal error: " + (what.empty() ? std::string("an unknown exception") : what));
-  } catch (const ProgramEnd& end) {
+  } catch (const ProgramEnd& end) {  // an end in process
     return end.code;
-  } catch (...) {
-    // The report itself failed: the exit code still says so.
   }
-  return 6;
 }

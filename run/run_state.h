@@ -26,7 +26,6 @@ struct RunState {
   // Command line.
   std::string ArgSlots[4];
   int ParamCount = 0;
-  bool ExplodingWindows = true;
   bool UserConfigGiven = false;
 
   // Configuration file.

@@ -1,4 +1,5 @@
 // The summary at the end of the file: tasks done, elapsed time, abort line.
+#include "platform/display/program_end.h"
 #include "run/task_runner.h"
 
 #include <string>

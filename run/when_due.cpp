@@ -1,10 +1,11 @@
-#include "platform/text/upper_case.h"
 #include "run/when_due.h"
 
+#include "platform/display/program_end.h"
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"
 #include "platform/host/lock.h"
 #include "platform/platform.h"
+#include "platform/text/upper_case.h"
 #include "run/command_line.h"
 #include "run/config_file.h"
 #include "run/datestamp.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/display/console.h"
+#include "platform/display/program_end.h"
 #include "platform/display/toolkit.h"
 #include "platform/platform.h"
 #include "screens/colours.h"

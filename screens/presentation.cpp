@@ -8,7 +8,6 @@
 #include "platform/display/console.h"
 #include "platform/display/toolkit.h"
 #include "platform/platform.h"
-#include "run/run_state.h"
 #include "screens/colours.h"
 
 std::string TimeOfDayText() {
@@ -113,14 +112,14 @@ void LeaveScreen() {
 }
 
 void OpenWindowByMode(const Rect& area, const BoxLook& look) {
-  if (State.ExplodingWindows)
+  if (ExplodingWindows())
     OpenExplodingWindow(area, look);
   else
     OpenWindow(area, look);
 }
 
 void FilledBoxByMode(const Rect& area, const BoxLook& look) {
-  if (State.ExplodingWindows)
+  if (ExplodingWindows())
     ExplodingFilledBox(area, look);
   else
     FilledBox(area, look);

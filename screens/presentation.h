@@ -1,7 +1,8 @@
 // screens/: what the user sees beyond the run's own steps: the shared screen routines (here),
 // the colour roles (colours.h), the start-up screen, the help and refusal screens, the ask
-// menu's record and help. Acts on nothing but the screen.
-// May include: platform/, and of run/ only the shared run state (run/run_state.h).
+// menu's record and help. They draw; the help and refusal screens also end the run, by design
+// (EndProgram, after their last row), as the run's own banners do.
+// May include: stopwatch/, platform/; nothing of run/ (what a screen shows of the run is passed).
 //
 // The program's shared screen routines.
 #pragma once

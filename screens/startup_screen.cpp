@@ -10,7 +10,6 @@
 #include "platform/display/toolkit.h"
 #include "platform/display/video.h"
 #include "platform/platform.h"
-#include "run/run_state.h"
 #include "screens/colours.h"
 #include "screens/presentation.h"
 
@@ -67,7 +66,7 @@ constexpr Rect kTitleArea{1, 1, kColumns, 7};
 
 }  // namespace
 
-void StartupScreen() {
+void StartupScreen(const DosVersion& system) {
   RestoreAttribute();
   ClearScreen();
   HideCursor();
@@ -82,8 +81,8 @@ void StartupScreen() {
   MoveCursor(12, 1);
   SetBackground(kSystemLineBackground);
   SetTextColour(kSystemLineColour);
-  std::string line = " Running under " + Cp437FromOutside(State.DosName) + " " +
-                     std::to_string(State.DosMajor) + "." + std::to_string(State.DosMinor) +
+  std::string line = " Running under " + Cp437FromOutside(system.system) + " " +
+                     std::to_string(system.major) + "." + std::to_string(system.minor) +
                      " on " + adapter + " Monitor in Video Mode " +
                      std::to_string(StartVideoMode()) + " ";
   // A long system name must not run on into the box: the line ends on row 1.

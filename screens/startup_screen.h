@@ -2,7 +2,9 @@
 #pragma once
 #include <string>
 
-void StartupScreen();     // the title box and the system line
+#include "platform/host/dos_clock.h"
+
+void StartupScreen(const DosVersion& system);  // the title box and the system line
 // With noDiskLine ("/D" given) only the clock stamp, in the title
 // box's bottom border; otherwise the disk line there and the stamp below it.
 void DiskLineOrClockStamp(bool noDiskLine);

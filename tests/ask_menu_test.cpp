@@ -1,4 +1,5 @@
 // The ask menu before a due run: its screen, its help windows and its outcomes.
+#include "platform/display/program_end.h"
 #include "screens/ask_menu.h"
 
 #include <fcntl.h>
@@ -52,7 +53,7 @@ class AskMenuRun {
     path = dir_.path + "/TARNWICK.CFG";
     { std::ofstream(path) << "*ASK*\necho one\n"; }
     State.Today = run.platform.date;
-    State.ExplodingWindows = exploding;
+    SetExplodingWindows(exploding);
     // The path the progress line shows: short, and the same on every machine.
     run.platform.cwd = "/home/me";
     State.ConfigPath = "TARNWICK.CFG";
@@ -370,7 +371,7 @@ TEST(AskMenu, HelpHookActsOnF1AloneAndLeavesTheCode) {
 // record's hook, and the answer.
 TEST(AskMenu, ShowAskMenuSetsUpTheRecordAndShowsWhatTheUserSees) {
   ScriptedRun run;
-  State.ExplodingWindows = true;
+  SetExplodingWindows(true);
   SetTextColour(14);
   ShowDescriptionWindow();
   const Screen before = TheScreen();

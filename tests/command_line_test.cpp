@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/toolkit.h"
 #include "run/command_line.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"
@@ -131,7 +132,7 @@ TEST(CommandLine, ReadCommandLineFillsTheRunState) {
   EXPECT_EQ(State.ParamCount, 3);
   EXPECT_EQ(State.ConfigPath, "Daily.cfg");
   EXPECT_TRUE(State.UserConfigGiven);
-  EXPECT_FALSE(State.ExplodingWindows);
+  EXPECT_FALSE(ExplodingWindows());
   EXPECT_TRUE(HasSwitch("/D"));
   EXPECT_TRUE(HasSwitch("/W"));
   EXPECT_FALSE(HasSwitch("/R"));
@@ -144,7 +145,7 @@ TEST(CommandLine, SwitchesAloneLeaveTheDefaultFile) {
   ReadCommandLine({"/R"});
   EXPECT_FALSE(State.UserConfigGiven);
   EXPECT_EQ(State.ConfigPath, "");
-  EXPECT_TRUE(State.ExplodingWindows);
+  EXPECT_TRUE(ExplodingWindows());
   EXPECT_TRUE(HasSwitch("/R"));
 }
 

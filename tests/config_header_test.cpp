@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/display/program_end.h"
 #include "platform/display/screen.h"
 #include "run/config_file.h"
 #include "run/config_reader.h"
+#include "run/directives.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"
 #include "tests/support/config_files.h"
@@ -15,46 +17,58 @@
 
 namespace {
 
+// Rows name their fields; a header item left out is not found.
 struct HeaderCase {
   const char* name;
   std::string content;
-  bool descriptionFound, ask, allPause, allNoClear;
-  std::string description;  // code page 437
-  std::string firstBodyLine;  // the first line the runner reads; "" with atEnd
-  bool atEnd;                 // nothing left for the runner
+  HeaderItems found{};
+  std::string description{};    // code page 437
+  std::string firstBodyLine{};  // the first line the runner reads; "" with atEnd
+  bool atEnd = false;         // nothing left for the runner
 };
 
 const HeaderCase kCases[] = {
-    {"example_file", "# Backups and mail for the office PC\n*ask*\n; nightly jobs follow\n\n*PAUSE*\nbackup c: a:\n",
-     true, true, false, false, "Backups and mail for the office PC", "*PAUSE*", false},
-    {"blanks_after_hash_and_at_end", "#    Daily jobs   \ncmd\n", true, false, false, false, "Daily jobs", "", true},
-    {"case_kept", "# Office PC\n", true, false, false, false, "Office PC", "", true},
-    {"hash_alone", "#\na\nb\nc\nd\n", true, false, false, false, "", "d", false},
-    {"hash_and_blanks", "#      \na\nb\nc\nd\n", true, false, false, false, "", "d", false},
-    {"cut_to_76", "#" + std::string(80, 'D') + "\n", true, false, false, false, std::string(76, 'D'), "", true},
+    {.name = "example_file",
+     .content = "# Backups and mail for the office PC\n*ask*\n; nightly jobs follow\n\n*PAUSE*\nbackup c: a:\n",
+     .found = {.DescriptionFound = true, .Ask = true},
+     .description = "Backups and mail for the office PC",
+     .firstBodyLine = "*PAUSE*"},
+    {.name = "blanks_after_hash_and_at_end", .content = "#    Daily jobs   \ncmd\n", .found = {.DescriptionFound = true}, .description = "Daily jobs",
+     .atEnd = true},
+    {.name = "case_kept", .content = "# Office PC\n", .found = {.DescriptionFound = true}, .description = "Office PC", .atEnd = true},
+    {.name = "hash_alone", .content = "#\na\nb\nc\nd\n", .found = {.DescriptionFound = true}, .firstBodyLine = "d"},
+    {.name = "hash_and_blanks", .content = "#      \na\nb\nc\nd\n", .found = {.DescriptionFound = true}, .firstBodyLine = "d"},
+    {.name = "cut_to_76", .content = "#" + std::string(80, 'D') + "\n", .found = {.DescriptionFound = true}, .description = std::string(76, 'D'),
+     .atEnd = true},
     // The cut comes first, then the blanks it left at the end go.
-    {"cut_then_trailing_blanks", "# " + std::string(74, 'A') + "   BBBB\n", true, false, false, false,
-     std::string(74, 'A'), "", true},
-    {"blanks_inside_kept", "# a  b\n", true, false, false, false, "a  b", "", true},
+    {.name = "cut_then_trailing_blanks", .content = "# " + std::string(74, 'A') + "   BBBB\n", .found = {.DescriptionFound = true},
+     .description = std::string(74, 'A'), .atEnd = true},
+    {.name = "blanks_inside_kept", .content = "# a  b\n", .found = {.DescriptionFound = true}, .description = "a  b", .atEnd = true},
     // 76 characters, not bytes: each é is two bytes of UTF-8 and one code (130).
-    {"utf8_counts_characters", "# " + [] { std::string s; for (int i = 0; i < 80; i++) s += "\xC3\xA9"; return s; }(),
-     true, false, false, false, std::string(76, '\x82'), "", true},
-    {"last_description_wins", "# First\n# Second\nx\ny\nz\n", true, false, false, false, "Second", "z", false},
-    {"last_wins_even_empty", "# First\n#\n", true, false, false, false, "", "", true},
-    {"description_on_line_4", "a\nb\nc\n#Late\nrun\n", true, false, false, false, "Late", "run", false},
-    {"description_on_line_5_is_a_task", "a\nb\nc\nd\n# Too late\n", false, false, false, false, "", "a", false},
-    {"directives_any_case", "*Ask*\n*allpause*\n*AllNoClear*\n\ntask\n", false, true, true, true, "", "task", false},
-    {"trailing_blank_is_no_directive", "*ASK* \ncmd\n", false, false, false, false, "", "*ASK* ", false},
-    {"leading_blank_is_no_directive", " *ASK*\n", false, false, false, false, "", " *ASK*", false},
-    {"directive_with_more_is_no_directive", "*ASK*X\n*ALLPAUSE\n", false, false, false, false, "", "*ASK*X", false},
-    {"two_line_ask_file", "*ASK*\ntask\n", false, true, false, false, "", "", true},
-    {"all_pause_alone", "*ALLPAUSE*\none\ntwo\nthree\nfour\n", false, false, true, false, "", "four", false},
-    {"all_pause_on_line_5", "a\nb\nc\nd\n*ALLPAUSE*\n", false, false, false, false, "", "a", false},
-    {"no_header_item_rewinds", "cmd1\ncmd2\ncmd3\ncmd4\ncmd5\n", false, false, false, false, "", "cmd1", false},
-    {"short_file_without_header", "cmd1\r\n", false, false, false, false, "", "cmd1", false},
-    {"empty_file", "", false, false, false, false, "", "", true},
-    {"hash_directive_is_a_description", "#*ASK*\n", true, false, false, false, "*ASK*", "", true},
-    {"escape_in_description_is_a_glyph", "#\x1b[2Jred\n", true, false, false, false, "\x1b[2Jred", "", true},
+    {.name = "utf8_counts_characters",
+     .content = "# " + [] { std::string s; for (int i = 0; i < 80; i++) s += "\xC3\xA9"; return s; }(),
+     .found = {.DescriptionFound = true}, .description = std::string(76, '\x82'), .atEnd = true},
+    {.name = "last_description_wins", .content = "# First\n# Second\nx\ny\nz\n", .found = {.DescriptionFound = true}, .description = "Second",
+     .firstBodyLine = "z"},
+    {.name = "last_wins_even_empty", .content = "# First\n#\n", .found = {.DescriptionFound = true}, .atEnd = true},
+    {.name = "description_on_line_4", .content = "a\nb\nc\n#Late\nrun\n", .found = {.DescriptionFound = true}, .description = "Late",
+     .firstBodyLine = "run"},
+    {.name = "description_on_line_5_is_a_task", .content = "a\nb\nc\nd\n# Too late\n", .firstBodyLine = "a"},
+    {.name = "directives_any_case", .content = "*Ask*\n*allpause*\n*AllNoClear*\n\ntask\n",
+     .found = {.Ask = true, .AllPause = true, .AllNoClear = true}, .firstBodyLine = "task"},
+    {.name = "trailing_blank_is_no_directive", .content = "*ASK* \ncmd\n", .firstBodyLine = "*ASK* "},
+    {.name = "leading_blank_is_no_directive", .content = " *ASK*\n", .firstBodyLine = " *ASK*"},
+    {.name = "directive_with_more_is_no_directive", .content = "*ASK*X\n*ALLPAUSE\n", .firstBodyLine = "*ASK*X"},
+    {.name = "two_line_ask_file", .content = "*ASK*\ntask\n", .found = {.Ask = true}, .atEnd = true},
+    {.name = "all_pause_alone", .content = "*ALLPAUSE*\none\ntwo\nthree\nfour\n", .found = {.AllPause = true},
+     .firstBodyLine = "four"},
+    {.name = "all_pause_on_line_5", .content = "a\nb\nc\nd\n*ALLPAUSE*\n", .firstBodyLine = "a"},
+    {.name = "no_header_item_rewinds", .content = "cmd1\ncmd2\ncmd3\ncmd4\ncmd5\n", .firstBodyLine = "cmd1"},
+    {.name = "short_file_without_header", .content = "cmd1\r\n", .firstBodyLine = "cmd1"},
+    {.name = "empty_file", .content = "", .atEnd = true},
+    {.name = "hash_directive_is_a_description", .content = "#*ASK*\n", .found = {.DescriptionFound = true}, .description = "*ASK*", .atEnd = true},
+    {.name = "escape_in_description_is_a_glyph", .content = "#\x1b[2Jred\n", .found = {.DescriptionFound = true}, .description = "\x1b[2Jred",
+     .atEnd = true},
 };
 
 class HeaderTable : public testing::TestWithParam<HeaderCase> {};
@@ -70,11 +84,11 @@ TEST_P(HeaderTable, SetsTheFlagsAndLeavesTheRunnerAtItsFirstLine) {
   State.AskFlag = State.AllPauseFlag = State.AllNoClearFlag = State.DescriptionFound = true;
   OpenConfigFile();
   HeaderScan();
-  EXPECT_EQ(State.DescriptionFound, c.descriptionFound);
-  EXPECT_EQ(State.AskFlag, c.ask);
-  EXPECT_EQ(State.AllPauseFlag, c.allPause);
-  EXPECT_EQ(State.AllNoClearFlag, c.allNoClear);
-  if (c.descriptionFound) {
+  EXPECT_EQ(State.DescriptionFound, c.found.DescriptionFound);
+  EXPECT_EQ(State.AskFlag, c.found.Ask);
+  EXPECT_EQ(State.AllPauseFlag, c.found.AllPause);
+  EXPECT_EQ(State.AllNoClearFlag, c.found.AllNoClear);
+  if (c.found.DescriptionFound) {
     EXPECT_EQ(State.Description, c.description);
   }
   EXPECT_EQ(ConfigAtEnd(), c.atEnd);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/display/console.h"
+#include "platform/display/program_end.h"
 #include "platform/display/screen.h"
 #include "run/config_file.h"
 #include "run/search_messages.h"
@@ -112,35 +113,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, LocateTable, testing::ValuesIn(kCases), [](const
   for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
   return n;
 });
-
-TEST(LocateConfigFile, DefaultSearchMessageIsShownForOneSecondThenWiped) {
-  ScriptedRun run;
-  TempDir tmp;
-  WriteFile("TARNWICK.CFG", "task\n");
-  MoveCursor(1, 9);
-  std::string seen;
-  int64_t waitedAtMessage = -1;
-  // The message is on the screen when the one-second wait begins.
-  struct Probe : ScriptedPlatform {
-    std::string* seen;
-    int64_t* at;
-    void Wait(int ms) override {
-      if (ms == kSearchMessageWaitMs && seen->empty()) {
-        *seen = RowText(TheScreen(), 10);
-        *at = waitedMs;
-      }
-      ScriptedPlatform::Wait(ms);
-    }
-  } probe;
-  probe.seen = &seen;
-  probe.at = &waitedAtMessage;
-  SetPlatform(&probe);
-  LocateConfigFile();
-  EXPECT_EQ(Trimmed(seen), "Searching for default Configuration File ...");
-  EXPECT_EQ(waitedAtMessage, 0);
-  EXPECT_EQ(Trimmed(RowText(TheScreen(), 10)), "");
-  SetPlatform(&run.platform);
-}
 
 TEST(LocateConfigFile, NamedFileMessageIsWipedOver49AtTheOpen) {
   for (bool exists : {true, false}) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/display/console.h"
+#include "platform/display/program_end.h"
 #include "platform/display/screen.h"
 #include "run/config_file.h"
 #include "run/run_state.h"

@@ -1,3 +1,7 @@
+// The console: text and background colours as the program sets them, the
+// cursor and its moves, writes that advance, wrap and scroll (on a taller
+// terminal at its own bottom row), the low codes that move instead of
+// drawing (backspace, bell, carriage return, line feed), and the flush.
 #include "platform/display/console.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// Code page 437: the glyph of every code and back, the frames and shades
+// the screens draw, UTF-8 of every length, text from outside taken as its
+// own letters, and no screen byte reaching the terminal as a control code.
 #include "platform/text/cp437.h"
 
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 
 #include "platform/display/screen.h"
 #include "platform/terminal/keys.h"
+#include "run/directives.h"
 #include "run/listing.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"
@@ -537,6 +538,80 @@ TEST(ListAgainstARun, EveryTasksDirectivesAreTheRunnersOwn) {
     EXPECT_EQ(noClear, !watching.box[task]);
     EXPECT_EQ(pause, watching.paused[task]);
   }
+}
+
+struct HeaderCase {
+  const char* name;
+  const char* file;
+  bool header;                     // lines 1 to 4 are a header
+  std::vector<long> taskLines;     // where the tasks stand, as --list numbers them
+  std::vector<std::string> tasks;  // what the shell receives, in order
+};
+
+class ListAgainstARunHeader : public testing::TestWithParam<HeaderCase> {};
+
+// --list and a run of the same file agree on the header: whether there is
+// one, its description and directives, and which lines are the tasks.
+TEST_P(ListAgainstARunHeader, AgreeOnTheHeaderAndTheTaskLines) {
+  const HeaderCase& c = GetParam();
+  TempDir tmp;
+  WriteFile("TARNWICK.CFG", c.file, 0600);
+  std::string listing, err;
+  {
+    ScriptedRun run;
+    ListOutput output{[&listing](std::string_view text) { listing += text; },
+                      [&err](std::string_view text) { err += text; }};
+    ASSERT_EQ(ListTasks({"TARNWICK.CFG"}, output), 0) << err;
+  }
+  ScriptedRun run;
+  SetStamp("TARNWICK.CFG", DosDate{1990, 2, 10, 6}, DosTime{});
+  ASSERT_EQ(RunTarnWick({"TARNWICK.CFG", "/D"}), 0);
+
+  std::vector<std::string> ran;
+  for (const ShellCall& call : run.platform.shellCalls) ran.push_back(call.line);
+  EXPECT_EQ(ran, c.tasks);
+  std::vector<long> lines;
+  std::vector<std::string> listed;
+  for (const std::string& row : Lines(listing.substr(listing.find("Task line\n") + 10))) {
+    if (row.rfind("Warning:", 0) == 0) continue;
+    lines.push_back(std::stol(row.substr(0, 6)));
+    listed.push_back(row.substr(29));
+  }
+  EXPECT_EQ(listed, ran) << listing;
+  EXPECT_EQ(lines, c.taskLines) << listing;
+
+  const bool runHeader = State.DescriptionFound || State.AskFlag || State.AllPauseFlag || State.AllNoClearFlag;
+  EXPECT_EQ(runHeader, c.header);
+  EXPECT_EQ(Labelled(listing, "Header:      "),
+            std::vector<std::string>{runHeader ? "lines 1-4" : "none, the tasks start at line 1"});
+  EXPECT_EQ(Labelled(listing, "Description: "),
+            std::vector<std::string>{State.DescriptionFound ? State.Description : "none"});
+  EXPECT_EQ(Labelled(listing, "Directives:  "),
+            std::vector<std::string>{State.AllNoClearFlag ? "*ALLNOCLEAR*" : "none"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ListAgainstARunHeader,
+    testing::Values(
+        HeaderCase{"DescriptionOnLineOne", "# Daily\n\n\n\n: one\n: two\n", true, {5, 6}, {": one", ": two"}},
+        HeaderCase{"DescriptionOnLineTwo", "\n# Daily\n\n\n: one\n", true, {5}, {": one"}},
+        HeaderCase{"DescriptionOnLineThreeATaskBeforeIt", ": never\n\n# Later\n\n: one\n", true, {5}, {": one"}},
+        HeaderCase{"DirectiveOnLineFour", "; c\n\n\n*ALLNOCLEAR*\n: one\n", true, {5}, {": one"}},
+        HeaderCase{"None", ": one\n; c\n: two\n\n: three\n", false, {1, 3, 5}, {": one", ": two", ": three"}},
+        HeaderCase{"ADirectiveBelowTheHeader", ": one\n\n\n\n*ALLNOCLEAR*\n: two\n", false, {1, 5, 6},
+                   {": one", "*ALLNOCLEAR*", ": two"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The warnings' rules on the lines alone, as the run's summary may ask them.
+TEST(HeaderLinesThatNeverRun, AreTheTaskLinesOfAHeaderOnly) {
+  EXPECT_EQ(HeaderLinesThatNeverRun({"# d", "ls", "*ASKK*", "pwd", "uptime"}), (std::vector<int>{2, 3, 4}));
+  EXPECT_EQ(HeaderLinesThatNeverRun({"ls", "*ask*"}), (std::vector<int>{1}));
+  EXPECT_EQ(HeaderLinesThatNeverRun({"ls", "; c", "", "pwd"}), std::vector<int>{}) << "no header: they run";
+  EXPECT_EQ(HeaderLinesThatNeverRun({"ls", "", "", "", "*ALLPAUSE*"}), std::vector<int>{}) << "line 5 is no header";
+  EXPECT_EQ(HeaderLineWarning(3), "line 3 is in the header and never runs");
+  EXPECT_TRUE(LooksLikeDirective(" *PAUSE* "));
+  EXPECT_FALSE(LooksLikeDirective("ls *.txt"));
+  EXPECT_EQ(LookalikeDirectiveWarning(12), "line 12 looks like a directive but runs as a command");
 }
 
 TEST(Version, IsOneLineOnStandardOutput) {

@@ -147,7 +147,7 @@ TEST(Menu, AskSettingsGiveTheBoxTheLinesTheTextsAndTheShadow) {
 
 TEST(Menu, IsNeverExplodingAndLeavesNoWindowOpen) {
   ScriptedRun run;
-  State.ExplodingWindows = true;
+  SetExplodingWindows(true);
   run.platform.AddKey('1');
   MenuResult r = Show(AskSettings(), 1);
   EXPECT_EQ(r.choice, 1);

@@ -150,7 +150,7 @@ void DrawSomethingUnder() {
 
 TEST(HelpWindow, TheWindowWhileItWaits) {
   ScriptedRun run;
-  State.ExplodingWindows = false;
+  SetExplodingWindows(false);
   DrawSomethingUnder();
   run.platform.AddKey('x');
   bool checked = false;
@@ -211,7 +211,7 @@ TEST(HelpWindow, ClosesByItselfAfterAboutThirtySeconds) {
 TEST(WindowMode, ExplodingUnlessW) {
   {
     ScriptedRun run;
-    State.ExplodingWindows = true;
+    SetExplodingWindows(true);
     OpenWindowByMode({1, 12, 80, 15}, {15, 3, 2});
     EXPECT_GT(run.platform.framePauses, 0);
     FilledBoxByMode({10, 5, 70, 20}, {15, 4, 1});
@@ -219,7 +219,7 @@ TEST(WindowMode, ExplodingUnlessW) {
   }
   {
     ScriptedRun run;
-    State.ExplodingWindows = false;
+    SetExplodingWindows(false);
     OpenWindowByMode({1, 12, 80, 15}, {15, 3, 2});
     FilledBoxByMode({10, 5, 70, 20}, {15, 4, 1});
     EXPECT_EQ(run.platform.framePauses, 0);
@@ -230,14 +230,14 @@ TEST(WindowMode, TheFinalBoxIsTheSameEitherWay) {
   Screen exploded, popped;
   {
     ScriptedRun run;
-    State.ExplodingWindows = true;
+    SetExplodingWindows(true);
     OpenWindowByMode({20, 15, 60, 24}, {14, 5, 4});
     FilledBoxByMode({5, 2, 30, 9}, {15, 4, 7});
     exploded = TheScreen();
   }
   {
     ScriptedRun run;
-    State.ExplodingWindows = false;
+    SetExplodingWindows(false);
     OpenWindowByMode({20, 15, 60, 24}, {14, 5, 4});
     FilledBoxByMode({5, 2, 30, 9}, {15, 4, 7});
     popped = TheScreen();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/display/console.h"
+#include "platform/display/program_end.h"
 #include "platform/host/lock.h"
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"
@@ -336,7 +337,7 @@ TEST(EndScreens, NulByteIsTheFatalErrorReport) {
 TEST(ErrorExitForm, CodesFourAndFiveHaveNoDateHeadAndTwoLines) {
   ScriptedRun run;
   State.DosName = "Linux";
-  StartupScreen();
+  StartupScreen({State.DosName, State.DosMajor, State.DosMinor});
   MoveCursor(1, 9);
   SetTextColour(12);
   int code = -1;

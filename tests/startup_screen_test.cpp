@@ -35,7 +35,7 @@ void DrawStartup(const std::vector<std::string>& params) {
   State.DosName = "Linux";
   State.DosMajor = 6;
   State.DosMinor = 1;
-  StartupScreen();
+  StartupScreen({State.DosName, State.DosMajor, State.DosMinor});
   ReadCommandLine(params);
   DiskLineOrClockStamp(HasSwitch("/D"));
 }
@@ -116,7 +116,7 @@ TEST(StartupScreen, WithDNoDiskFigureIsAskedFor) {
 TEST(StartupScreen, CursorHiddenUntilTheCommandLineIsRead) {
   ScriptedRun run;
   State.DosName = "Linux";
-  StartupScreen();
+  StartupScreen({State.DosName, State.DosMajor, State.DosMinor});
   EXPECT_FALSE(TheScreen().cursorVisible);
   EXPECT_EQ(TheScreen().console, TheScreen().startup);
 }

@@ -1,3 +1,7 @@
+// The stopwatch: elapsed times as the summary shows them (hundredths cut,
+// two digits a field, hours past a hundred), dates walked over month and
+// year ends, and the table of clocks: started, stopped, restarted, measured
+// across midnight on the scripted clock, each clock on its own.
 #include "stopwatch/stopwatch.h"
 
 #include <gtest/gtest.h>

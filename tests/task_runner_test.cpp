@@ -1,3 +1,8 @@
+// The task runner: the body's lines as the runner meets them, *PAUSE* and
+// *NOCLEAR* and the header's run-wide directives, the running-task box and
+// the pause prompt, Escape's abort, the 999-task limit (exit 4), the command
+// processor's check before every line (exit 5) and the shell it runs, and
+// the summary; and a typical run in a real terminal.
 #include "run/task_runner.h"
 
 #include <fcntl.h>
@@ -15,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/program_end.h"
 #include "platform/display/screen.h"
 #include "run/config_file.h"
 #include "run/config_reader.h"

@@ -1,4 +1,7 @@
-#include "platform/text/upper_case.h"
+// The window kit: boxes in each frame style and their colours, shadows,
+// windows that open and close leaving the screen as it was, exploding boxes
+// that end as the pop-up ones, placed and clipped text, the cursor, and the
+// wait for a key; and upper-casing as the program compares lines.
 #include "platform/display/toolkit.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +11,7 @@
 
 #include "platform/display/console.h"
 #include "platform/display/screen.h"
+#include "platform/text/upper_case.h"
 #include "tests/support/screen_cells.h"
 #include "tests/support/scripted_platform.h"
 

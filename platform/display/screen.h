@@ -1,6 +1,7 @@
 // platform/display/: the screen and its window kit: the screen model (here), console, toolkit,
-// pop-up menu, code page 437, video. Draws into the model only; terminal/ brings it out.
-// May include: the seam (platform/platform.h; terminal/keys.h for its key codes); no other room.
+// pop-up menu, video, and the run's end (program_end.h). Draws into the model only; terminal/
+// brings it out.
+// May include: the seam (platform/platform.h, platform/key_types.h), host/, text/.
 //
 // The screen model: the single source of truth for what is on the terminal.
 #pragma once

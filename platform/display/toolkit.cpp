@@ -20,6 +20,7 @@ struct SavedWindow {
 };
 
 std::vector<SavedWindow> g_windows;
+bool g_explodingWindows = true;
 
 struct FrameChars {
   unsigned char tl, top, tr, side, bl, br;
@@ -148,7 +149,14 @@ void CloseWindow() {
 
 int OpenWindowCount() { return static_cast<int>(g_windows.size()); }
 
-void ResetToolkit() { g_windows.clear(); }
+void SetExplodingWindows(bool on) { g_explodingWindows = on; }
+
+bool ExplodingWindows() { return g_explodingWindows; }
+
+void ResetToolkit() {
+  g_windows.clear();
+  g_explodingWindows = true;
+}
 
 void HorizontalLine(int fromCol, int toCol, int row, int fg, int bg, unsigned char ch) {
   Attr a = MakeAttr(fg, bg);

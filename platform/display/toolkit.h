@@ -31,7 +31,11 @@ void WriteCentred(int row, int fg, int bg, std::string_view cp437);
 void WriteBetween(int left, int right, int row, int fg, int bg, std::string_view cp437);
 void HideCursor();
 void ShowCursor();
-// Forgets every saved window (a fresh run).
+// Whether windows open exploding or pop up ("/W"): the kit's one setting,
+// read by the screens' window-mode rule.
+void SetExplodingWindows(bool on);
+bool ExplodingWindows();
+// Forgets every saved window, windows explode again (a fresh run).
 void ResetToolkit();
 // Waits about ms in 100 ms steps; a key waiting after a step is read,
 // discarded, and ends the wait.

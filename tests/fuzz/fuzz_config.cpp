@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/display/program_end.h"
 #include "platform/text/upper_case.h"
 #include "platform/display/screen.h"
 #include "platform/display/toolkit.h"

@@ -68,6 +68,8 @@ void ScriptedPlatform::Advance(int64_t ms) {
 }
 
 void ScriptedPlatform::Wait(int ms) {
+  if (onWait) onWait(ms);
+  waits.push_back(ms);
   waitedMs += ms;
   Advance(ms);
 }

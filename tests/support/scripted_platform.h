@@ -53,6 +53,8 @@ class ScriptedPlatform : public Platform {
   // The record's lines as the run gives them (without the time).
   std::vector<std::string> record;
   int64_t waitedMs = 0;
+  std::vector<int> waits;                // every wait, in order
+  std::function<void(int ms)> onWait;    // called as a wait begins
   int flushes = 0;
   int checkpoints = 0;
   int framePauses = 0;
