@@ -10,6 +10,7 @@
 #include "run/directives.h"
 #include "run/error_exit.h"
 #include "run/run_state.h"
+#include "run/summary_notes.h"
 
 namespace {
 
@@ -59,12 +60,14 @@ void Rewind() {
 }  // namespace
 
 void HeaderScan() {
+  State.HeaderTaskLines = 0;
   State.DescriptionFound = false;
   State.AskFlag = false;
   State.AllPauseFlag = false;
   State.AllNoClearFlag = false;
   for (int i = 0; i < 4; i++) {
     ReadConfigLine();
+    NoteHeaderLine(i + 1, State.ConfigLine);
     if (IsDescriptionLine(State.ConfigLine)) {
       State.DescriptionFound = true;
       State.Description = DescriptionFrom(State.ConfigLine);
@@ -74,5 +77,10 @@ void HeaderScan() {
     if (directive == HeaderDirective::AllPause) State.AllPauseFlag = true;
     if (directive == HeaderDirective::AllNoClear) State.AllNoClearFlag = true;
   }
-  if (!State.DescriptionFound && !State.AskFlag && !State.AllPauseFlag && !State.AllNoClearFlag) Rewind();
+  if (!HeaderFound()) {
+    State.HeaderTaskLines = 0;  // lines 1 to 4 run after all
+    Rewind();
+  }
 }
+
+bool HeaderFound() { return State.DescriptionFound || State.AskFlag || State.AllPauseFlag || State.AllNoClearFlag; }

@@ -17,6 +17,7 @@
 #include "run/datestamp.h"
 #include "run/directives.h"
 #include "run/last_run.h"
+#include "run/line_warnings.h"
 #include "run/record_text.h"
 #include "run/error_exit.h"
 #include "run/run_state.h"
@@ -55,39 +56,13 @@ void Field(const char* label, const std::string& value) {
   Put("\n");
 }
 
-bool HeaderFound() {
-  return State.DescriptionFound || State.AskFlag || State.AllPauseFlag || State.AllNoClearFlag;
-}
-
-bool IsHeaderItem(const std::string& line) {
-  return IsDescriptionLine(line) || HeaderDirectiveOf(UpperCase(line)) != HeaderDirective::None;
-}
-
-// A task line that was surely meant as a directive: "*WORD*" (blanks, tabs,
-// "-" and "_" allowed inside) once blanks and tabs around it are dropped.
-bool LooksLikeDirective(const std::string& line) {
-  size_t first = line.find_first_not_of(" \t");
-  if (first == std::string::npos) return false;
-  size_t last = line.find_last_not_of(" \t");
-  if (last - first < 2 || line[first] != '*' || line[last] != '*') return false;
-  bool letter = false;
-  for (size_t i = first + 1; i < last; ++i) {
-    char c = line[i];
-    bool isLetter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    if (!isLetter && c != ' ' && c != '\t' && c != '-' && c != '_') return false;
-    letter = letter || isLetter;
-  }
-  return letter;
-}
-
 // Lines 1 to 4 as a run would run them had they no header: the task lines
 // among them, one bit a line. The reader is put back at the file's start.
 unsigned HeaderTaskLines() {
   unsigned tasks = 0;
   for (int i = 0; i < 4; ++i) {
     ReadConfigLine();
-    if (!IsHeaderItem(State.ConfigLine) && ClassifyLine(UpperCase(State.ConfigLine)) == LineKind::Task)
-      tasks |= 1u << i;
+    if (WarningFor(State.ConfigLine, /*inHeader=*/true) != LineWarning::None) tasks |= 1u << i;
   }
   std::string reason;
   if (!RewindFile(State.ConfigFile, &reason)) FatalError(reason);
@@ -117,7 +92,7 @@ void Head(uint32_t stamp, bool due, unsigned headerTasks) {
         State.DescriptionFound && !State.Description.empty() ? Cp437ToUtf8(State.Description) : "none");
   Directives();
   for (int i = 0; HeaderFound() && i < 4; ++i)
-    if (headerTasks & (1u << i)) Field("Warning:", "line " + std::to_string(i + 1) + " is in the header and never runs");
+    if (headerTasks & (1u << i)) Field("Warning:", WarningText(LineWarning::NeverRunsInHeader, i + 1));
   std::string shell = CommandProcessorPath(ThePlatform().GetEnv("COMSPEC"), ThePlatform().GetEnv("PATH"));
   Field("Shell:", RecordEscaped(shell) + (CommandProcessorCheck() ? "" : " not found: a run ends with exit code 5"));
   LookAtLastRun(RecordEscaped(ConfigFullPath()), LastRunField);
@@ -156,8 +131,8 @@ void Tasks() {
     }
     const TaskDirectives directives = ForTask(&next, State.AllPauseFlag, State.AllNoClearFlag);
     TaskRow(line, task, directives.PauseAfterTask, !directives.ClearBeforeTask, State.ConfigLine);
-    if (LooksLikeDirective(State.ConfigLine))
-      Field("Warning:", "line " + std::to_string(line) + " looks like a directive but runs as a command");
+    const LineWarning warning = WarningFor(State.ConfigLine, /*inHeader=*/false);
+    if (warning != LineWarning::None) Field("Warning:", WarningText(warning, line));
   }
   if (task == 0) Put("  no task lines\n");
 }
