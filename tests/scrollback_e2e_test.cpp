@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/terminal/escapes.h"
 #include "tests/support/e2e_run.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/tmux_pane.h"
@@ -97,6 +98,22 @@ TEST(TasksOnASmallTerminal, EveryTasksLinesAreInTheScrollBackOnceInOrder) {
   for (const std::string& row : s.Term().ScrollBack()) kept += row + "\n";
   EXPECT_EQ(TaskRows(kept), kPrinted) << kept;
   EXPECT_EQ(TaskRows(s.ScreenText()), std::vector<std::string>{}) << "the screen is the summary's";
+  // One run of line feeds at each clear after a task (before tasks 2 and 3,
+  // and the summary's), each after the after-task reset; the terminal's
+  // output processing makes every line feed CR LF.
+  std::string feeds = "\x1b[0m";
+  for (int i = 0; i < 20; ++i) feeds += "\r\n";
+  const std::string& out = s.Output();
+  int runs = 0;
+  size_t previous = 0;
+  for (size_t at = out.find(feeds); at != std::string::npos; at = out.find(feeds, at + feeds.size())) {
+    ++runs;
+    size_t reset = out.rfind(esc::kModesAfterTask, at);
+    EXPECT_TRUE(reset != std::string::npos && reset >= previous) << "the after-task reset comes first";
+    previous = at + feeds.size();
+  }
+  EXPECT_EQ(runs, 3);
+  EXPECT_EQ(out.find("\x1b[3J"), std::string::npos);
 }
 
 }  // namespace
