@@ -18,4 +18,7 @@ ConfigRefusal OpenTrustedConfigFile();
 // The open file's line check (a fatal report when it fails).
 void CheckConfigFile();
 void HeaderScan();
+// The scan found a header (a description or a run-wide directive): the
+// body starts at line 5.
+bool HeaderFound();
 void CloseConfigFile();

@@ -8,6 +8,7 @@
 #include "run/directives.h"
 #include "run/error_exit.h"
 #include "run/run_state.h"
+#include "run/summary_notes.h"
 
 namespace {
 
@@ -46,14 +47,23 @@ void Rewind() {
 
 void HeaderScan() {
   HeaderItems items;
+  State.HeaderTaskLines = 0;
   for (int i = 0; i < 4; i++) {
     ReadConfigLine();
     TakeHeaderLine(State.ConfigLine, &items);
+    NoteHeaderLine(i + 1, State.ConfigLine);
     if (IsDescriptionLine(State.ConfigLine)) State.Description = DescriptionOf(State.ConfigLine);
   }
   State.DescriptionFound = items.DescriptionFound;
   State.AskFlag = items.Ask;
   State.AllPauseFlag = items.AllPause;
   State.AllNoClearFlag = items.AllNoClear;
-  if (!HeaderFound(items)) Rewind();
+  if (!HeaderFound(items)) {
+    State.HeaderTaskLines = 0;  // lines 1 to 4 run after all
+    Rewind();
+  }
+}
+
+bool HeaderFound() {
+  return HeaderFound(HeaderItems{State.DescriptionFound, State.AskFlag, State.AllPauseFlag, State.AllNoClearFlag});
 }

@@ -64,7 +64,6 @@ void Field(const char* label, const std::string& value, size_t own) {
 HeaderItems RunHeader() {
   return HeaderItems{State.DescriptionFound, State.AskFlag, State.AllPauseFlag, State.AllNoClearFlag};
 }
-bool HeaderFound() { return HeaderFound(RunHeader()); }
 
 // Lines 1 to 4 as written; the reader is put back at the file's start.
 std::vector<std::string> FirstLines() {

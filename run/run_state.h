@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/host/lock.h"
 #include "platform/platform.h"
@@ -64,6 +65,15 @@ struct RunState {
   // environment nor the current directory changes during a run.
   bool ProcessorKnown = false;
   std::string ProcessorPath, ProcessorNameExt, ProcessorHere, ProcessorOwnDir;
+
+  // What the summary says under it: the tasks that failed or never started,
+  // lines 1 to 4 that would be task lines (one bit each, said when the file
+  // has a header), and the first task lines run that look like directives,
+  // with how many there were.
+  int FailedTasks = 0;
+  unsigned HeaderTaskLines = 0;
+  std::vector<long> DirectiveLikeLines;
+  long DirectiveLikeCount = 0;
 
   int ExitCode = 0;
 

@@ -1,7 +1,9 @@
-// The summary at the end of the file: tasks done, elapsed time, abort line.
+// The summary at the end of the file: tasks done, elapsed time, abort line,
+// and under it what went wrong.
 #include "platform/display/program_end.h"
 #include "run/task_runner.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/display/console.h"
@@ -9,6 +11,7 @@
 #include "platform/platform.h"
 #include "run/config_file.h"
 #include "run/run_state.h"
+#include "run/summary_notes.h"
 #include "screens/colours.h"
 #include "screens/presentation.h"
 #include "stopwatch/stopwatch.h"
@@ -16,6 +19,8 @@
 namespace {
 
 constexpr Rect kSummaryArea{26, 10, 58, 15};
+// The lines that say what went wrong start a row below the box's.
+constexpr int kFirstNoteRow = 17;
 
 }  // namespace
 
@@ -57,6 +62,8 @@ void RunSummary() {
   RestoreAttribute();
   ShowCursor();
   CloseConfigFile();
-  MoveCursor(1, 19);
+  // What went wrong, under the box; the cursor ends below it.
+  const int belowNotes = WriteSummaryNotes(kFirstNoteRow);
+  MoveCursor(1, std::max(19, belowNotes));
   EndProgram(0);
 }

@@ -16,6 +16,7 @@
 #include "run/error_exit.h"
 #include "run/run_record.h"
 #include "run/run_state.h"
+#include "run/summary_notes.h"
 #include "screens/colours.h"
 
 namespace {
@@ -105,6 +106,8 @@ void RunTasks() {
   State.AbortRequested = false;
   State.NextTask = TaskDirectives{};
   ClearScreen();
+  // The file's line number, for what the summary says of a line.
+  long lineNumber = HeaderFound() ? 4 : 0;
 
   while (true) {
     // The end test comes first, so with no line left the command processor
@@ -113,6 +116,7 @@ void RunTasks() {
     const ProcessorSearch processor = FindCommandProcessor();
     if (!processor.found) NoCommandProcessor(processor.nameExt);
     ReadConfigLine();
+    ++lineNumber;
     // The upper-cased copy only classifies: the task reaches the shell as written.
     const LineKind kind = ClassifyLine(UpperCase(State.ConfigLine));
 
@@ -129,6 +133,7 @@ void RunTasks() {
         TakeDirective(kind, &State.NextTask);
         break;
       case LineKind::Task:
+        NoteTaskLine(lineNumber, State.ConfigLine);
         StartTask();
         break;
     }
@@ -141,7 +146,9 @@ void RunTask() {
   Flush();
   KnowProcessor();
   RecordTaskStarted();
-  RecordTaskEnded(ThePlatform().RunProgram(State.ProcessorPath, State.ConfigLine));
+  const int status = ThePlatform().RunProgram(State.ProcessorPath, State.ConfigLine);
+  RecordTaskEnded(status);
+  if (TaskFailed(status)) CountFailedTask();
   // The terminal's contents and cursor are the task's now.
   MarkScreenForeign();
   RestoreAttribute();

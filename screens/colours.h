@@ -30,6 +30,8 @@ constexpr int kSummaryCountColour = kBlinking + 12;
 constexpr int kSummaryTextColour = 7;
 constexpr int kSummaryTagColour = 0, kSummaryTagBackground = 6;  // the tags on its frame
 constexpr int kSummaryTimeColour = kBlinking + 0;
+// The lines under it: tasks that failed, lines that did not do what they look like.
+constexpr int kSummaryFailedColour = 12, kSummaryWarningColour = 14;
 
 // Windows.
 constexpr BoxLook kDescriptionWindow{15, 3, kDoubleFrame};

@@ -3,89 +3,32 @@
 // right screens: the program runs in tmux with that TERM inside, and what
 // tmux shows is compared cell by cell with libvterm fed the very bytes the
 // program wrote to the pane.
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
-#include <functional>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/e2e_run.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/tmux_pane.h"
 
 namespace {
 
 using e2e::Dir;
 
-// A command's standard output; the exit status in *status.
-std::string Output(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int st = pclose(p);
-  if (status != nullptr) *status = st;
-  return out;
+using tmuxpane::Eventually;
+using tmuxpane::TmuxPane;
+
+// What tmux shows, read back through libvterm.
+void Shown(TmuxPane& pane, VirtualTerminal* term) {
+  std::string lines = pane.Screen(/*withColours=*/true);
+  int row = 1;
+  for (size_t at = 0; at < lines.size() && row <= 25; ++row) {
+    size_t nl = lines.find('\n', at);
+    if (nl == std::string::npos) nl = lines.size();
+    term->Feed("\x1b[" + std::to_string(row) + ";1H" + lines.substr(at, nl - at));
+    at = nl + 1;
+  }
 }
-
-bool Eventually(const std::function<bool()>& done, int timeoutMs = 15000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return done();
-}
-
-// One pane of a tmux server of the test's own, 80x25, TERM=xterm-256color
-// inside, every byte written to it also kept in a file.
-class TmuxPane {
- public:
-  explicit TmuxPane(const Dir& dir) : dir_(dir) {
-    testfiles::WriteFile(dir_ / "tmux.conf",
-               "set -g default-terminal xterm-256color\nset -g status off\n");
-  }
-  ~TmuxPane() { Tmux("kill-server"); }
-
-  // The program is held by a read until the bytes are being kept; after it
-  // the pane stays as it left it.
-  bool Start(const std::string& program) {
-    testfiles::WriteFile(dir_ / "run.sh", "read _\nenv -u NO_COLOR -u COLORTERM " + program + "\nread _\n");
-    if (!Tmux("new-session -d -x 80 -y 25 \"sh '" + dir_ / "run.sh" + "'\"")) return false;
-    if (!Tmux("pipe-pane -O 'cat > " + dir_ / "bytes" + "'")) return false;
-    return Tmux("send-keys Enter");
-  }
-  bool Keys(const std::string& keys) { return Tmux("send-keys " + keys); }
-
-  // What tmux shows, read back through libvterm.
-  void Shown(VirtualTerminal* term) {
-    std::string lines = Output(Base() + " capture-pane -p -e -N");
-    int row = 1;
-    for (size_t at = 0; at < lines.size() && row <= 25; ++row) {
-      size_t nl = lines.find('\n', at);
-      if (nl == std::string::npos) nl = lines.size();
-      term->Feed("\x1b[" + std::to_string(row) + ";1H" + lines.substr(at, nl - at));
-      at = nl + 1;
-    }
-  }
-  // The bytes the program wrote to the pane so far.
-  std::string Bytes() const { return e2e::Read(dir_ / "bytes"); }
-
- private:
-  std::string Base() const { return "tmux -S '" + dir_ / "sock" + "' -f '" + dir_ / "tmux.conf" + "'"; }
-  bool Tmux(const std::string& args) {
-    int status = -1;
-    Output(Base() + " " + args + " 2>&1", &status);
-    return status == 0;
-  }
-
-  const Dir& dir_;
-};
 
 // The first cell where the two screens differ, "" when none does.
 std::string FirstDifference(const VirtualTerminal& shown, const VirtualTerminal& want) {
@@ -110,7 +53,7 @@ void ExpectSameScreen(TmuxPane& pane, const std::string& text) {
   std::string screen;
   bool same = Eventually([&] {
     VirtualTerminal shown(80, 25), want(80, 25);
-    pane.Shown(&shown);
+    Shown(pane, &shown);
     want.Feed(pane.Bytes());
     screen = shown.ScreenText();
     if (!shown.Contains(text)) return false;

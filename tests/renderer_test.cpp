@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -431,6 +432,96 @@ TEST_F(RendererTest, AfterATaskTextGoesWhereTheTaskLeftTheCursor) {
   EXPECT_EQ(term.RowText(3), "");
   EXPECT_EQ(term.RowText(2), "fresh");
   EXPECT_TRUE(term.Look(1, 2).fgDefault);
+}
+
+// A clear after a task: what the task wrote goes up into the terminal's
+// scroll-back, rows 1 to the cursor's, before the program's screen is drawn.
+struct KeptOutputCase {
+  const char* name;
+  int termRows;   // the terminal's rows (the model keeps 25)
+  int taskLines;  // lines the task writes from row 1, each ended
+  bool prompt;    // console text follows on the task's screen
+};
+
+class TaskOutputKept : public ::testing::TestWithParam<KeptOutputCase> {};
+
+TEST_P(TaskOutputKept, RowsUpToTheCursorGoUpWholeThenTheScreenIsTheProgramsAgain) {
+  const KeptOutputCase& c = GetParam();
+  Screen screen;
+  Renderer renderer;
+  renderer.SetTerminalSize(80, c.termRows);
+  VirtualTerminal term{80, c.termRows};
+  Put(screen, 1, 1, "own screen", Colours(15, 1));
+  term.Feed(renderer.Render(screen));
+  size_t ownScrolled = term.ScrollBack().size();
+  EXPECT_EQ(ownScrolled, 0u);
+  // The task clears the screen its own way, writes, and leaves red in force.
+  renderer.Forget();
+  term.Feed("\x1b[H\x1b[2J\x1b[41m");
+  std::vector<std::string> want;
+  for (int i = 1; i <= c.taskLines; ++i) {
+    term.Feed("task line " + std::to_string(i) + "\r\n");
+    want.push_back("task line " + std::to_string(i));
+  }
+  screen.foreign = true;
+  if (c.prompt) {
+    screen.foreignOut.push_back({Attr{}, "\r\nPress any key"});
+    term.Feed(renderer.Render(screen));
+    want.push_back("");
+    want.push_back("Press any key");
+  } else {
+    want.push_back("");  // the cursor's row, where the task left it
+  }
+  // The clear, as ClearScreen leaves the model.
+  screen.foreign = false;
+  screen.taskOutputCleared = true;
+  screen.cells.assign(kColumns * 25, Cell{});
+  Put(screen, 3, 2, "fresh");
+  std::string bytes = renderer.Render(screen);
+  term.Feed(bytes);
+
+  EXPECT_EQ(term.ScrollBack(), want) << "in order, once, and no blank row below the cursor";
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), c.termRows) << "the terminal's rows, not the model's";
+  EXPECT_EQ(bytes.find("\x1b[3J"), std::string::npos) << "the scroll-back is never erased";
+  EXPECT_FALSE(screen.taskOutputCleared);
+  EXPECT_EQ(term.RowText(2), "  fresh");
+  for (int row = 1; row <= c.termRows; ++row) {
+    if (row != 2) {
+      EXPECT_EQ(term.RowText(row), "") << "row " << row;
+    }
+    EXPECT_TRUE(term.Look(40, row).bgDefault) << "row " << row << " scrolled in on the task's red";
+  }
+  // The program's own screens are erased as before: nothing more goes up.
+  renderer.Forget();
+  Put(screen, 3, 3, "own again");
+  term.Feed(renderer.Render(screen));
+  EXPECT_EQ(term.ScrollBack().size(), want.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, TaskOutputKept,
+    ::testing::Values(KeptOutputCase{"ThreeLines", 25, 3, false}, KeptOutputCase{"APromptAfter", 25, 2, true},
+                      KeptOutputCase{"NoOutput", 25, 0, false}, KeptOutputCase{"SmallerTerminal", 20, 4, false},
+                      KeptOutputCase{"TallerTerminal", 40, 3, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A task whose lines scrolled the terminal itself: those went up already,
+// the rest follow, each line once.
+TEST(TaskOutputKeptScrolled, EveryLineOnceInOrder) {
+  Screen screen;
+  Renderer renderer;
+  VirtualTerminal term{80, 25};
+  term.Feed(renderer.Render(screen));
+  renderer.Forget();
+  std::vector<std::string> want;
+  for (int i = 1; i <= 30; ++i) {
+    term.Feed("line " + std::to_string(i) + "\r\n");
+    want.push_back("line " + std::to_string(i));
+  }
+  want.push_back("");
+  screen.taskOutputCleared = true;
+  term.Feed(renderer.Render(screen));
+  EXPECT_EQ(term.ScrollBack(), want);
 }
 
 TEST_F(RendererTest, ForgetRepaintsTheWholeScreen) {

@@ -70,6 +70,7 @@ void ClearScreen() {
   FillCells(s, blank);
   s.cursorCol = 1;
   s.cursorRow = 1;
+  if (s.foreign) s.taskOutputCleared = true;
   s.foreign = false;
   s.foreignOut.clear();
 }

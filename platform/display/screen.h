@@ -44,6 +44,9 @@ struct Screen {
   int videoMode = 3;
   int pendingBells = 0;
   bool foreign = false;  // a task's output is on the terminal; cleared by ClearScreen
+  // A clear erased a task's output: before the next screen is drawn, what
+  // the task wrote goes up into the terminal's scroll-back, to be read there.
+  bool taskOutputCleared = false;
   bool lightBackground = false;  // the terminal's background is light: its text goes on black
   // For each cell: last written as console text, not cleared since (kept
   // beside the cells, which stay four bytes each).

@@ -186,6 +186,22 @@ void Renderer::Repaint(std::string* out) {
   shadowKnown_ = true;
 }
 
+void Renderer::KeepTaskOutput(std::string* out, Screen* screen) {
+  // The erase would take the task's lines with it: from where the task left
+  // the cursor, as many line feeds as the terminal has rows send its rows up
+  // to the cursor's into the scroll-back whole, and scroll the blank rows
+  // below it in place. Default colours first, so the rows scrolled in are
+  // blank; the after-task reset made the scroll region the whole screen.
+  // Before the repaint: taking origin mode off homes the cursor.
+  out->append(esc::kSgrReset);
+  out->append(static_cast<size_t>(termRows_), '\n');
+  screen->taskOutputCleared = false;
+  shadowKnown_ = false;  // the screen is the program's again, drawn whole
+  lookKnown_ = true;
+  look_ = CellLookSgr{};
+  cursorKnown_ = false;
+}
+
 void Renderer::DrawCell(std::string* out, const Screen& screen, int col, int row, bool mono) {
   const Cell& cell = screen.At(col, row);
   // Most cells follow the one before in its look: both checks are made here
@@ -331,6 +347,7 @@ std::string Renderer::Render(Screen& screen) {
     shadowRows_ = screen.rows;
     shadowKnown_ = false;
   }
+  if (screen.taskOutputCleared) KeepTaskOutput(&out, &screen);
   // Only the rows written since the last flush can differ from what the
   // terminal shows, unless that is unknown.
   bool everyRow = !shadowKnown_ || screen.dirtyRows.size() != static_cast<size_t>(screen.rows);

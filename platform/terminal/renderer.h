@@ -53,6 +53,8 @@ class Renderer {
  private:
   std::string RenderForeign(Screen& screen, bool mono);
   void Repaint(std::string* out);
+  // A clear erased a task's output: it goes into the scroll-back first.
+  void KeepTaskOutput(std::string* out, Screen* screen);
   void MoveTo(std::string* out, int col, int row);
   void SetLook(std::string* out, const CellLookSgr& look);
   void DrawRow(std::string* out, const Screen& screen, int row, int lastCol, bool mono);

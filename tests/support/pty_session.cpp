@@ -79,8 +79,20 @@ int VirtualTerminal::OnBell(void* user) {
   return 1;
 }
 
-int VirtualTerminal::OnPushLine(int, const void*, void* user) {
-  static_cast<VirtualTerminal*>(user)->scrolled_++;
+int VirtualTerminal::OnPushLine(int cols, const void* cells, void* user) {
+  auto* self = static_cast<VirtualTerminal*>(user);
+  self->scrolled_++;
+  const auto* line = static_cast<const VTermScreenCell*>(cells);
+  std::string text;
+  for (int col = 0; col < cols; ++col) {
+    if (line[col].chars[0] == 0) {
+      text += ' ';
+      continue;
+    }
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && line[col].chars[i] != 0; ++i) AppendUtf8(&text, static_cast<char32_t>(line[col].chars[i]));
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  self->scrollBack_.push_back(std::move(text));
   return 1;
 }
 

@@ -76,6 +76,8 @@ class VirtualTerminal {
   int Bells() const { return bells_; }
   // Rows scrolled off the top since the start (the terminal scrolled).
   int ScrolledLines() const { return scrolled_; }
+  // Those rows as they went into the scroll-back, oldest first, trimmed.
+  const std::vector<std::string>& ScrollBack() const { return scrollBack_; }
   // Bytes the terminal would send back (answers to queries).
   std::string TakeReplies();
 
@@ -94,6 +96,7 @@ class VirtualTerminal {
   bool altScreen_ = false;
   int bells_ = 0;
   int scrolled_ = 0;
+  std::vector<std::string> scrollBack_;
   std::string replies_;
 };
 
