@@ -13,6 +13,7 @@
 #include "run/already_run_banner.h"
 #include "run/config_file.h"
 #include "run/config_path.h"
+#include "run/config_reader.h"
 #include "run/lock_wait_lines.h"
 #include "run/run_record.h"
 #include "run/run_state.h"
@@ -126,6 +127,7 @@ void UpdateDatestamp(int doneColour, bool untilFirstTask) {
   uint32_t packed = PackFat(State.Today, now);
   if (untilFirstTask) ThePlatform().KeepStampUndo(State.ConfigFile);
   bool set = packed != 0 && ThePlatform().SetFileStamp(State.ConfigFile, packed, &reason);
+  ConfigStampWritten(set, packed);
   if (set)
     RecordStampSet(packed);
   else

@@ -52,7 +52,7 @@ void Rewind() {
   // file of its own, so closing the old one cannot drop it.
   int old = State.ConfigFile;
   State.ConfigFile = fd;
-  ResetConfigReader();
+  RestartConfigReader();
   if (!CloseFile(old, &reason)) FatalError(reason);
 }
 

@@ -91,7 +91,7 @@ unsigned HeaderTaskLines() {
   }
   std::string reason;
   if (!RewindFile(State.ConfigFile, &reason)) FatalError(reason);
-  ResetConfigReader();
+  RestartConfigReader();
   return tasks;
 }
 
