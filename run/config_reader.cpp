@@ -234,7 +234,10 @@ void ReadConfigLine() {
   }
 }
 
-void CheckConfigLines(int fd) {
+namespace {
+
+// One pass of the check; false when the file was written to while it read.
+bool CheckOnce(int fd) {
   // The reader holds nothing yet, so its buffer serves the check.
   ResetConfigReader();
   LineReader& r = g_reader;
@@ -256,16 +259,40 @@ void CheckConfigLines(int fd) {
   }
   // Written to while the check read it: what it passed is not the file.
   const FileVersion after = VersionNow(fd);
-  if (!(after == before) || (!ctrlZSeen && static_cast<long long>(total) != after.size)) FatalError(kChanged);
+  if (!(after == before) || (!ctrlZSeen && static_cast<long long>(total) != after.size)) return false;
+  r.version = before;
   if (reads == 0 || (reads == 1 && r.buffer.get() == first)) {
     // The whole file came in one read and is still in the buffer.
     r.kept = true;
     r.keptEnd = total;
     RestartConfigReader();
-    return;
+    return true;
   }
   r.checked = true;
-  r.version = before;
   std::string reason;
   if (!RewindFile(fd, &reason)) FatalError(reason);
+  return true;
+}
+
+void Rewind(int fd) {
+  std::string reason;
+  if (!RewindFile(fd, &reason)) FatalError(reason);
+}
+
+}  // namespace
+
+void CheckConfigLines(int fd) {
+  // Another start's stamp may move the time while this one checks: the
+  // check is made again on what the file is then.
+  for (int attempt = 0; attempt < 3; attempt++) {
+    if (attempt > 0) Rewind(fd);
+    if (CheckOnce(fd)) return;
+  }
+  FatalError(kChanged);
+}
+
+void RecheckConfigIfChanged(int fd) {
+  if (VersionNow(fd) == g_reader.version) return;
+  Rewind(fd);
+  CheckConfigLines(fd);
 }

@@ -20,3 +20,7 @@ void ConfigStampWritten(bool set, uint32_t packed);
 // (its size or modification time) at a later read ends the run with the
 // fatal report "it was changed during the run".
 void CheckConfigLines(int fd);
+// Under the run lock, before the stamp is read: a file another start
+// stamped, or someone wrote to, since the check is checked again as it is
+// now.
+void RecheckConfigIfChanged(int fd);

@@ -80,6 +80,7 @@ bool TakeRunLock() {
     State.Lock = OpenRunLock(State.ConfigFile);
   }
   if (!LockGotQuietly() && !WaitForRunLock()) return false;
+  RecheckConfigIfChanged(State.ConfigFile);
   // No lock at all is never silent: one line on the free row above the date
   // line, and the run goes on.
   if (!State.Lock.missing.empty()) NoRunLockLine(State.Lock.missing);
@@ -158,7 +159,7 @@ void FirstTaskStarted() {
   ReleaseRunLock();
 }
 
-void StampBackOnSignal() {
+void PutBackUnstartedStamp() {
   if (!State.StampUndoPending) return;
   State.StampUndoPending = false;
   if (ThePlatform().UndoStamp()) RecordStampRestored();

@@ -42,7 +42,7 @@ constexpr int kInternalFailure = 6;
 // A signal ends the run: the record's last lines before the terminal goes back.
 // A stamp set for tasks none of which has started is put back first.
 void RecordTheSignal(int sig) {
-  StampBackOnSignal();
+  PutBackUnstartedStamp();
   RecordSignalEnd(sig, LastTaskStatus());
 }
 

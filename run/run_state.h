@@ -11,6 +11,10 @@
 // the summary.
 constexpr uint8_t kRunClock = 1;
 
+// How a task ended, as the run counts it: exit 0, any other end, or never
+// started (the command processor could not be run for it).
+enum class TaskOutcome : uint8_t { Succeeded, Failed, NotStarted };
+
 struct TodayTexts {
   std::string DayName, YearText, MonthText, DayText;
 };
@@ -59,6 +63,9 @@ struct RunState {
   bool TasksSkipped = false;
   bool AbortRequested = false;
   TaskDirectives NextTask;  // what the lines since the last task ask of the next
+  TaskOutcome LastTaskOutcome = TaskOutcome::Succeeded;
+  int TasksUnsuccessful = 0;  // tasks that failed or did not start
+  int TasksNotStarted = 0;
   // The command processor as COMSPEC names it, its name and the two places
   // it is looked for before each line: made once, since neither the
   // environment nor the current directory changes during a run.

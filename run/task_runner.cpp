@@ -3,6 +3,8 @@
 #include "platform/text/upper_case.h"
 #include "run/task_runner.h"
 
+#include <string.h>
+
 #include <string>
 
 #include "platform/display/console.h"
@@ -23,6 +25,7 @@ namespace {
 struct ProcessorSearch {
   std::string nameExt;  // the name and extension looked for
   bool found = false;
+  std::string reason;  // why a file that is there cannot be run; "" when missing
 };
 
 void KnowProcessor() {
@@ -40,14 +43,19 @@ void KnowProcessor() {
 }
 
 // The command processor's file: found bare in the current directory or in
-// its own directory. Only a file counts, never a directory. Either answer
-// will do, so its own directory, where it nearly always is, is asked first:
-// one look-up a line.
+// its own directory. Only what exec can run counts: a regular file the user
+// may execute, never a folder, a FIFO or a file without the right to run it.
+// Either answer will do, so its own directory, where it nearly always is, is
+// asked first: one look-up a line.
 ProcessorSearch FindCommandProcessor() {
   KnowProcessor();
   ProcessorSearch search;
   search.nameExt = State.ProcessorNameExt;
-  search.found = !search.nameExt.empty() && (IsFoundFile(State.ProcessorOwnDir) || IsFoundFile(State.ProcessorHere));
+  if (search.nameExt.empty()) return search;
+  const std::string own = WhyNotRunnable(State.ProcessorOwnDir);
+  search.found = own.empty() || WhyNotRunnable(State.ProcessorHere).empty();
+  // A file that is there but cannot be run is said so under the report.
+  if (!search.found && IsFoundFile(State.ProcessorOwnDir)) search.reason = own;
   return search;
 }
 
@@ -57,10 +65,20 @@ ProcessorSearch FindCommandProcessor() {
             "  up your tasks into several configuration files.");
 }
 
-[[noreturn]] void NoCommandProcessor(const std::string& nameExt) {
+// reason: why the processor could not be run, a third line when known.
+[[noreturn]] void NoCommandProcessor(const std::string& nameExt, const std::string& reason) {
   ShowCursor();
   ErrorExit(5, " Command processor (" + Cp437FromOutside(UpperCase(nameExt)) + ") not found!  Cannot run task.",
-            "  Check COMSPEC variable for correct filespec of processor.");
+            "  Check COMSPEC variable for correct filespec of processor.",
+            reason.empty() ? "" : "  " + Cp437FromOutside(reason));
+}
+
+void CountOutcome(const TaskResult& result) {
+  State.LastTaskOutcome = result.NotStarted()        ? TaskOutcome::NotStarted
+                          : result.waitStatus == 0 ? TaskOutcome::Succeeded
+                                                   : TaskOutcome::Failed;
+  if (State.LastTaskOutcome != TaskOutcome::Succeeded) State.TasksUnsuccessful++;
+  if (State.LastTaskOutcome == TaskOutcome::NotStarted) State.TasksNotStarted++;
 }
 
 // Once an abort was asked for, task lines are only counted, so the summary
@@ -95,7 +113,7 @@ void CheckProcessorBeforeStamp() {
   // run message's colour.
   SetTextColour(kMessageColour);
   ClearScreen();
-  NoCommandProcessor(State.ProcessorNameExt);
+  NoCommandProcessor(State.ProcessorNameExt, FindCommandProcessor().reason);
 }
 
 void RunTasks() {
@@ -111,7 +129,7 @@ void RunTasks() {
     // is never looked for; the check then comes before every read.
     if (ConfigAtEnd()) RunSummary();
     const ProcessorSearch processor = FindCommandProcessor();
-    if (!processor.found) NoCommandProcessor(processor.nameExt);
+    if (!processor.found) NoCommandProcessor(processor.nameExt, processor.reason);
     ReadConfigLine();
     // The upper-cased copy only classifies: the task reaches the shell as written.
     const LineKind kind = ClassifyLine(UpperCase(State.ConfigLine));
@@ -141,8 +159,15 @@ void RunTask() {
   Flush();
   KnowProcessor();
   RecordTaskStarted();
-  RecordTaskEnded(ThePlatform().RunProgram(State.ProcessorPath, State.ConfigLine));
+  const TaskResult result = ThePlatform().RunProgram(State.ProcessorPath, State.ConfigLine);
+  RecordTaskEnded(result);
+  CountOutcome(result);
   // The terminal's contents and cursor are the task's now.
   MarkScreenForeign();
   RestoreAttribute();
+  // The first task could not start: nothing of the day has run, so the run
+  // ends as a missing processor ends it, with the system's reason. A later
+  // one is recorded, and the run goes on.
+  if (result.NotStarted() && State.TaskNumber == 1)
+    NoCommandProcessor(State.ProcessorNameExt, strerror(result.startError));
 }

@@ -21,7 +21,7 @@ namespace {
 class FailingPlatform : public ScriptedPlatform {
  public:
   bool standard = true;
-  int RunProgram(const std::string& path, const std::string& line) override {
+  TaskResult RunProgram(const std::string& path, const std::string& line) override {
     ScriptedPlatform::RunProgram(path, line);
     if (standard) throw std::length_error("no room for the task line");
     throw 42;

@@ -328,6 +328,7 @@ TEST_F(TaskRunner, ACheckBeforeEveryReadCatchesAProcessorThatGoesAway) {
   platform.cwd = tempDir;
   const std::string shell = tempDir + "/mysh";
   std::ofstream(shell) << "";
+  chmod(shell.c_str(), 0700);  // a file exec could run
   platform.SetEnv("COMSPEC", shell);
   platform.onRun = [&](const ShellCall&) { std::remove(shell.c_str()); };
   WriteConfig(WithHeader({"# going"}, {"echo one", "; comment", "echo two"}));
@@ -340,6 +341,7 @@ TEST_F(TaskRunner, TheLinesPassedOverAfterAnAbortAreStillChecked) {
   platform.cwd = tempDir;
   const std::string shell = tempDir + "/mysh";
   std::ofstream(shell) << "";
+  chmod(shell.c_str(), 0700);  // a file exec could run
   platform.SetEnv("COMSPEC", shell);
   platform.onReadKey = [&]() { std::remove(shell.c_str()); };
   platform.AddKey(27);
@@ -351,6 +353,7 @@ TEST_F(TaskRunner, TheLinesPassedOverAfterAnAbortAreStillChecked) {
 TEST_F(TaskRunner, AProcessorNamedInTheCurrentDirectoryPassesTheCheckAndIsRunAsStored) {
   platform.cwd = tempDir;
   std::ofstream(tempDir + "/mysh") << "";
+  chmod((tempDir + "/mysh").c_str(), 0700);
   platform.SetEnv("COMSPEC", "/nonexistent/mysh");
   WriteConfig(WithHeader({"# here"}, {"echo one"}));
   EXPECT_EQ(Run(), 0);
