@@ -6,6 +6,7 @@
 #include "platform/text/cp437.h"
 #include "platform/host/files.h"
 #include "run/config_file.h"
+#include "run/config_path.h"
 #include "run/config_reader.h"
 #include "run/directives.h"
 #include "run/error_exit.h"
@@ -31,7 +32,7 @@ void Rewind() {
   // O_NONBLOCK as at the first open: whatever now stands under the name must
   // not block the program before it can be told apart.
   std::string reason;
-  int fd = OpenForReading(State.ConfigPath, &reason);
+  int fd = OpenForReading(ConfigOpenPath(), &reason);
   if (fd < 0) FatalError(reason);
   FileFacts facts;
   if (!FactsOf(fd, &facts, &reason)) {

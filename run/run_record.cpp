@@ -76,6 +76,8 @@ std::string TaskEndText(const TaskResult& result) {
 void RecordStart(bool due) {
   State.RecordStarted = true;
   Line({"start", due ? "due" : "re-run"});
+  // The whole reason: the screen's line may hold a short form of it.
+  if (!State.Lock.missing.empty()) Line({"lock", "none " + RecordEscaped(State.Lock.missing)});
   if (!due) Line({"stamp", "kept"});
 }
 

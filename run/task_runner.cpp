@@ -32,8 +32,16 @@ void KnowProcessor() {
   if (State.ProcessorKnown) return;
   const std::string cwd = ThePlatform().CurrentDir();
   State.ProcessorPath = CommandProcessorPath(ThePlatform().GetEnv("COMSPEC"), ThePlatform().GetEnv("PATH"));
-  const PathParts parts = SplitPath(ExpandFileSpec(State.ProcessorPath, cwd));
+  PathParts parts = SplitPath(ExpandFileSpec(State.ProcessorPath, cwd));
   State.ProcessorNameExt = parts.name + parts.ext;
+  if (State.ProcessorNameExt.empty()) {
+    // A path that ends in "/" (`/bin/sh/`) names no file: the name is shown
+    // as it was given, its "/" kept, and no file of that name is found.
+    std::string given = State.ProcessorPath;
+    while (given.size() > 1 && given.back() == '/') given.pop_back();
+    const PathParts named = SplitPath(given);
+    State.ProcessorNameExt = named.name + named.ext + "/";
+  }
   // A bare name that PATH does not hold is never looked for: the current
   // directory would pass the check and the bare name would run what it holds.
   const bool resolved = State.ProcessorPath.find('/') != std::string::npos;

@@ -3,6 +3,7 @@
 // of a new line run. A small file is run from what the check read; a bigger
 // one, read again as the run goes, ends the run with the fatal report the
 // moment a read finds it changed.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,32 @@ TEST(CheckedLines, ABigFileLeftAloneRunsWhole) {
   EXPECT_EQ(RunTarnWick({"TARNWICK.CFG", "/d"}), 0);
   ASSERT_EQ(p.shellCalls.size(), 3u);
   EXPECT_EQ(p.shellCalls[2].line, "echo three");
+}
+
+}  // namespace
+
+namespace {
+
+// The file run is the file the screen and the record name: a ".." in the
+// path is taken by its text, never from where a symbolic link leads.
+TEST(CheckedLines, ADotDotThroughASymlinkedFolderOpensTheFileTheScreenNames) {
+  ScriptedRun run;
+  ScriptedPlatform& p = run.platform;
+  TempDir dir;
+  std::filesystem::create_directories(dir.path + "/own/a/b");
+  std::filesystem::permissions(dir.path + "/own", std::filesystem::perms(0755));
+  std::filesystem::permissions(dir.path + "/own/a", std::filesystem::perms(0755));
+  std::filesystem::create_directory_symlink("a/b", dir.path + "/own/sy");
+  WriteFile(dir.path + "/own/T.CFG", "echo named\n");
+  WriteFile(dir.path + "/own/a/T.CFG", "echo reached-by-the-kernel\n");
+  SetStamp(dir.path + "/own/T.CFG", {1990, 2, 10, 6}, {7, 30, 0, 0});
+  SetStamp(dir.path + "/own/a/T.CFG", {1990, 2, 10, 6}, {7, 30, 0, 0});
+
+  EXPECT_EQ(RunTarnWick({"own/sy/../T.CFG", "/d"}), 0);
+  ASSERT_EQ(p.shellCalls.size(), 1u);
+  EXPECT_EQ(p.shellCalls[0].line, "echo named");
+  ASSERT_FALSE(p.record.empty());
+  EXPECT_EQ(p.record[0].rfind(dir.path + "/own/T.CFG\t", 0), 0u) << p.record[0];
 }
 
 }  // namespace

@@ -350,6 +350,15 @@ TEST_F(TaskRunner, TheLinesPassedOverAfterAnAbortAreStillChecked) {
   EXPECT_EQ(ShellLines(), std::vector<std::string>{"echo one"});
 }
 
+// A COMSPEC that ends in "/" names no file: the report names it as given.
+TEST_F(TaskRunner, AProcessorPathEndingInASlashIsNamedAsGiven) {
+  platform.SetEnv("COMSPEC", "/bin/sh/");
+  WriteConfig(WithHeader({"# slash"}, {"echo one"}));
+  EXPECT_EQ(Run(), 5);
+  EXPECT_TRUE(platform.shellCalls.empty());
+  EXPECT_EQ(Trimmed(RowText(TheScreen(), 2)), "■ Command processor (SH/) not found!  Cannot run task.");
+}
+
 TEST_F(TaskRunner, AProcessorNamedInTheCurrentDirectoryPassesTheCheckAndIsRunAsStored) {
   platform.cwd = tempDir;
   std::ofstream(tempDir + "/mysh") << "";
