@@ -30,6 +30,15 @@ struct DosTime {
   uint16_t Hour = 0, Minute = 0, Second = 0, Hundredths = 0;
 };
 
+// How a task ended: its wait status (as waitpid gives it; -1 when it could
+// not be waited for), or, with startError set (an errno: the exec refused,
+// as for a script without "#!"), that it never started.
+struct TaskResult {
+  int waitStatus = 0;
+  int startError = 0;
+  bool NotStarted() const { return startError != 0; }
+};
+
 // The terminal's background, as far as it answers.
 enum class Background : uint8_t { Unknown, Dark, Light };
 
@@ -92,9 +101,9 @@ class Platform {
   // bytes already wait to be read (they are the user's, not an answer).
   virtual Background AskBackground() = 0;
 
-  // Runs path with the arguments "-c" and line, waits for it to end; the
-  // task's wait status (as waitpid gives it), -1 when it could not start.
-  virtual int RunProgram(const std::string& path, const std::string& line) = 0;
+  // Runs path with the arguments "-c" and line, waits for it to end; how it
+  // ended, or why it could not start (then the task-start hook is not called).
+  virtual TaskResult RunProgram(const std::string& path, const std::string& line) = 0;
 
   // Appends one line to the record of runs: the local time, a tab, then the
   // fields as given. Nothing where no record is kept.

@@ -48,7 +48,7 @@ std::string Distrust(const FileFacts& f) {
 ConfigRefusal OpenTrustedConfigFile() {
   // O_NONBLOCK: a FIFO or a device named as the file never blocks the open.
   std::string reason, folder;
-  int fd = OpenByTrustedPath(State.ConfigPath, &reason, &folder);
+  int fd = OpenByTrustedPath(ConfigOpenPath(), &reason, &folder);
   if (!folder.empty()) return {2, CannotOpenLine(), "  Not trusted: " + Cp437FromOutside(folder)};
   if (fd < 0) return {2, CannotOpenLine(), WhyNotOpened(reason)};
 

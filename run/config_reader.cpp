@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host/dos_filetime.h"
 #include "platform/host/files.h"
 #include "run/config_reader.h"
 #include "run/error_exit.h"
@@ -21,12 +22,16 @@ constexpr size_t kChunk = 64 * 1024;
 constexpr size_t kLongestLine = 65536;
 constexpr char kCtrlZ = 26;
 constexpr size_t kUnknown = std::string_view::npos;
+const char kChanged[] = "it was changed during the run";
 
 // The reader's whole state: one read buffer for the line check and the line
 // reader, never filled in advance (a page to begin with, larger once a read
 // fills it, so a big file is read in fewer calls and a small one touches no
 // more memory than it needs), the unread part [pos, end) of what it holds,
 // and where the next LF, CR and Ctrl-Z of that part stand (end when none).
+// Only bytes the line check passed may ever run: a file the check read in
+// one piece is kept in the buffer and never read again; a bigger one is read
+// again, and each read must find the file as the check saw it.
 struct LineReader {
   std::unique_ptr<char[]> buffer;
   size_t size = 0;
@@ -34,6 +39,10 @@ struct LineReader {
   size_t pos = 0, end = 0;
   bool eof = false;  // no more data, or a Ctrl-Z met
   size_t nextLf = kUnknown, nextCr = kUnknown, nextCtrlZ = kUnknown;
+  bool kept = false;     // the whole checked file is [0, keptEnd) of the buffer
+  size_t keptEnd = 0;
+  bool checked = false;  // the file is read again: each read is compared with `version`
+  FileVersion version;   // as the check saw it; the time the run set, once stamped
 };
 
 LineReader g_reader;
@@ -60,12 +69,27 @@ size_t Find(char c, size_t from) {
   return at ? static_cast<const char*>(at) - r.buffer.get() : r.end;
 }
 
+FileVersion VersionNow(int fd) {
+  FileVersion version;
+  std::string reason;
+  if (!VersionOf(fd, &version, &reason)) FatalError(reason);
+  return version;
+}
+
+// After a read of a checked file: what it gave is what the check passed only
+// while the file is as the check saw it. A file rewritten in place, cut, or
+// grown at its end ends the run before another line of it runs.
+void ConfirmUnchanged(int fd) {
+  if (!(VersionNow(fd) == g_reader.version)) FatalError(kChanged);
+}
+
 // Makes sure a byte is waiting unless the data has ended; false at the end.
 bool Fill() {
   LineReader& r = g_reader;
   if (r.pos < r.end) return true;
   if (r.eof || State.ConfigFile < 0) return false;
   size_t got = ReadChunk(State.ConfigFile);
+  if (r.checked) ConfirmUnchanged(State.ConfigFile);
   r.pos = 0;
   r.nextLf = r.nextCr = r.nextCtrlZ = kUnknown;
   r.end = got;
@@ -152,8 +176,33 @@ bool LinesFit(const char* chunk, size_t stop, size_t* lineLength) {
 }  // namespace
 
 void ResetConfigReader() {
-  g_reader.pos = g_reader.end = 0;
-  g_reader.eof = false;
+  LineReader& r = g_reader;
+  r.pos = r.end = 0;
+  r.eof = false;
+  r.kept = r.checked = false;
+  r.nextLf = r.nextCr = r.nextCtrlZ = kUnknown;
+}
+
+void RestartConfigReader() {
+  LineReader& r = g_reader;
+  r.pos = 0;
+  r.end = r.kept ? r.keptEnd : 0;
+  r.eof = r.kept;
+  r.nextLf = r.nextCr = r.nextCtrlZ = kUnknown;
+}
+
+void ConfigStampWritten(bool set, uint32_t packed) {
+  LineReader& r = g_reader;
+  if (!r.checked) return;
+  if (!set) {
+    // Whatever time the file kept is its time now; its size must still match.
+    FileVersion now = VersionNow(State.ConfigFile);
+    r.version.mtimeSec = now.mtimeSec;
+    r.version.mtimeNsec = now.mtimeNsec;
+    return;
+  }
+  r.version.mtimeSec = static_cast<long long>(UnixFromFat(packed));
+  r.version.mtimeNsec = 0;
 }
 
 bool ConfigAtEnd() {
@@ -185,19 +234,65 @@ void ReadConfigLine() {
   }
 }
 
-void CheckConfigLines(int fd) {
+namespace {
+
+// One pass of the check; false when the file was written to while it read.
+bool CheckOnce(int fd) {
   // The reader holds nothing yet, so its buffer serves the check.
   ResetConfigReader();
-  size_t lineLength = 0;
+  LineReader& r = g_reader;
+  const FileVersion before = VersionNow(fd);
+  size_t lineLength = 0, total = 0, reads = 0;
+  bool ctrlZSeen = false;
+  const char* first = nullptr;
   while (size_t got = ReadChunk(fd)) {
-    const char* chunk = g_reader.buffer.get();
+    const char* chunk = r.buffer.get();
+    if (reads++ == 0) first = chunk;
     const void* ctrlZ = memchr(chunk, kCtrlZ, got);
     size_t stop = ctrlZ ? static_cast<const char*>(ctrlZ) - chunk : got;
     const void* nul = memchr(chunk, '\0', stop);
     size_t clean = nul ? static_cast<const char*>(nul) - chunk : stop;
     if (!LinesFit(chunk, clean, &lineLength) || nul) ReportFirstFault(fd);
-    if (ctrlZ) break;
+    total += got;
+    ctrlZSeen = ctrlZ != nullptr;
+    if (ctrlZSeen) break;
   }
+  // Written to while the check read it: what it passed is not the file.
+  const FileVersion after = VersionNow(fd);
+  if (!(after == before) || (!ctrlZSeen && static_cast<long long>(total) != after.size)) return false;
+  r.version = before;
+  if (reads == 0 || (reads == 1 && r.buffer.get() == first)) {
+    // The whole file came in one read and is still in the buffer.
+    r.kept = true;
+    r.keptEnd = total;
+    RestartConfigReader();
+    return true;
+  }
+  r.checked = true;
   std::string reason;
   if (!RewindFile(fd, &reason)) FatalError(reason);
+  return true;
+}
+
+void Rewind(int fd) {
+  std::string reason;
+  if (!RewindFile(fd, &reason)) FatalError(reason);
+}
+
+}  // namespace
+
+void CheckConfigLines(int fd) {
+  // Another start's stamp may move the time while this one checks: the
+  // check is made again on what the file is then.
+  for (int attempt = 0; attempt < 3; attempt++) {
+    if (attempt > 0) Rewind(fd);
+    if (CheckOnce(fd)) return;
+  }
+  FatalError(kChanged);
+}
+
+void RecheckConfigIfChanged(int fd) {
+  if (VersionNow(fd) == g_reader.version) return;
+  Rewind(fd);
+  CheckConfigLines(fd);
 }

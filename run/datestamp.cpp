@@ -14,6 +14,7 @@
 #include "run/already_run_banner.h"
 #include "run/config_file.h"
 #include "run/config_path.h"
+#include "run/config_reader.h"
 #include "run/lock_wait_lines.h"
 #include "run/run_record.h"
 #include "run/run_state.h"
@@ -81,6 +82,7 @@ bool TakeRunLock() {
     State.Lock = OpenRunLock(State.ConfigFile);
   }
   if (!LockGotQuietly() && !WaitForRunLock()) return false;
+  RecheckConfigIfChanged(State.ConfigFile);
   // No lock at all is never silent: one line on the free row above the date
   // line, and the run goes on.
   if (!State.Lock.missing.empty()) NoRunLockLine(State.Lock.missing);
@@ -128,6 +130,7 @@ void UpdateDatestamp(int doneColour, bool untilFirstTask) {
   uint32_t packed = PackFat(State.Today, now);
   if (untilFirstTask) ThePlatform().KeepStampUndo(State.ConfigFile);
   bool set = packed != 0 && ThePlatform().SetFileStamp(State.ConfigFile, packed, &reason);
+  ConfigStampWritten(set, packed);
   if (set)
     RecordStampSet(packed);
   else
@@ -158,7 +161,7 @@ void FirstTaskStarted() {
   ReleaseRunLock();
 }
 
-void StampBackOnSignal() {
+void PutBackUnstartedStamp() {
   if (!State.StampUndoPending) return;
   State.StampUndoPending = false;
   if (ThePlatform().UndoStamp()) RecordStampRestored();

@@ -26,6 +26,7 @@ void UpdateDatestamp(int doneColour, bool untilFirstTask = false);
 // The first task has started (or the run ended without one): the new stamp
 // stands and the lock is let go.
 void FirstTaskStarted();
-// A signal ends the run: a stamp set for tasks none of which has started is
-// put back (the record says so) before the lock is let go.
-void StampBackOnSignal();
+// The run ends otherwise than by its summary (a signal, an error exit, a
+// failure of the program): a stamp set for tasks none of which has started
+// is put back (the record says so) before the lock is let go.
+void PutBackUnstartedStamp();

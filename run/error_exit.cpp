@@ -10,16 +10,17 @@
 
 namespace {
 
-[[noreturn]] void EndWithReport(int code, bool dateHead, const std::string& line1, const std::string& line2) {
+[[noreturn]] void EndWithReport(int code, bool dateHead, const std::string& line1, const std::string& line2,
+                               const std::string& line3 = "") {
   RecordErrorExit(code, line1, line2);
-  ErrorForm(dateHead, line1, line2);
+  ErrorForm(dateHead, line1, line2, line3);
   EndProgram(code);
 }
 
 }  // namespace
 
-void ErrorExit(int code, const std::string& line1, const std::string& line2) {
-  EndWithReport(code, code == 2 || code == 3, line1, line2);
+void ErrorExit(int code, const std::string& line1, const std::string& line2, const std::string& line3) {
+  EndWithReport(code, code == 2 || code == 3, line1, line2, line3);
 }
 
 void FatalError(const std::string& reason) {

@@ -5,7 +5,7 @@
 #include "run/date_lines.h"
 #include "screens/colours.h"
 
-void ErrorForm(bool dateHead, const std::string& line1, const std::string& line2) {
+void ErrorForm(bool dateHead, const std::string& line1, const std::string& line2, const std::string& line3) {
   ShowCursor();
   SetTextColour(kDateLineColour);
   LineBreak();
@@ -20,6 +20,11 @@ void ErrorForm(bool dateHead, const std::string& line1, const std::string& line2
   LineBreak();
   if (!line2.empty()) {
     WriteText(line2);
+    LineBreak();
+  }
+  if (!line3.empty()) {
+    SetTextColour(kReportColour);
+    WriteText(line3);
     LineBreak();
   }
   LineBreak();

@@ -4,6 +4,7 @@
 
 #include "platform/host/files.h"
 #include "run/config_file.h"
+#include "run/config_path.h"
 #include "run/config_reader.h"
 #include "run/directives.h"
 #include "run/error_exit.h"
@@ -18,7 +19,7 @@ void Rewind() {
   // O_NONBLOCK as at the first open: whatever now stands under the name must
   // not block the program before it can be told apart.
   std::string reason;
-  int fd = OpenForReading(State.ConfigPath, &reason);
+  int fd = OpenForReading(ConfigOpenPath(), &reason);
   if (fd < 0) FatalError(reason);
   FileFacts facts;
   if (!FactsOf(fd, &facts, &reason)) {
@@ -39,7 +40,7 @@ void Rewind() {
   // file of its own, so closing the old one cannot drop it.
   int old = State.ConfigFile;
   State.ConfigFile = fd;
-  ResetConfigReader();
+  RestartConfigReader();
   if (!CloseFile(old, &reason)) FatalError(reason);
 }
 

@@ -74,7 +74,7 @@ std::vector<std::string> FirstLines() {
   }
   std::string reason;
   if (!RewindFile(State.ConfigFile, &reason)) FatalError(reason);
-  ResetConfigReader();
+  RestartConfigReader();
   return lines;
 }
 

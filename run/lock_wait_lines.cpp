@@ -22,6 +22,18 @@ void WipeLockWaitingLine() { WipeLine(static_cast<int>(sizeof kWaitingMessage - 
 
 void NoRunLockLine(const std::string& missing) {
   SetTextColour(kReportColour);
-  WriteText("  No run lock: " + Cp437FromOutside(missing));
+  WriteText(NoRunLockText(missing));
   Flush();
+}
+
+std::string NoRunLockText(const std::string& missing) {
+  const std::string head = "  No run lock: ";
+  const std::string whole = head + Cp437FromOutside(missing);
+  if (whole.size() <= kNoRunLockRoom) return whole;
+  // The system's refusal comes first; what the stand-in lock file met (a
+  // folder's path, which may be long) is left to the record.
+  const std::string refusal = Cp437FromOutside(missing.substr(0, missing.find(", ")));
+  const std::string shortForm = head + refusal + ", and no lock file";
+  if (shortForm.size() <= kNoRunLockRoom) return shortForm;
+  return (head + refusal).substr(0, kNoRunLockRoom);
 }

@@ -4,5 +4,8 @@
 
 void LockWaitingLine();
 void WipeLockWaitingLine();
-// One white line on the free row above the date line.
+// One white line on the free row above the date line: a short form of the
+// reason where the whole one would not fit on the row (the record keeps it).
 void NoRunLockLine(const std::string& missing);
+constexpr size_t kNoRunLockRoom = 79;  // the row, its last column left free
+std::string NoRunLockText(const std::string& missing);

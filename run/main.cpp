@@ -39,7 +39,7 @@ namespace {
 // A signal ends the run: the record's last lines before the terminal goes back.
 // A stamp set for tasks none of which has started is put back first.
 void RecordTheSignal(int sig) {
-  StampBackOnSignal();
+  PutBackUnstartedStamp();
   RecordSignalEnd(sig, LastTaskStatus());
 }
 

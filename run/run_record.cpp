@@ -64,7 +64,9 @@ std::string SignalText(int sig) {
 
 }  // namespace
 
-std::string TaskEndText(int waitStatus) {
+std::string TaskEndText(const TaskResult& result) {
+  if (result.NotStarted()) return "not started (" + RecordEscaped(strerror(result.startError)) + ")";
+  const int waitStatus = result.waitStatus;
   if (waitStatus == -1) return "not started";
   if (WIFEXITED(waitStatus)) return "exit " + std::to_string(WEXITSTATUS(waitStatus));
   if (WIFSIGNALED(waitStatus)) return SignalText(WTERMSIG(waitStatus));
@@ -74,6 +76,8 @@ std::string TaskEndText(int waitStatus) {
 void RecordStart(bool due) {
   State.RecordStarted = true;
   Line({"start", due ? "due" : "re-run"});
+  // The whole reason: the screen's line may hold a short form of it.
+  if (!State.Lock.missing.empty()) Line({"lock", "none " + RecordEscaped(State.Lock.missing)});
   if (!due) Line({"stamp", "kept"});
 }
 
@@ -103,13 +107,13 @@ void RecordTaskStarted() {
   State.TaskStartNs = ThePlatform().MonotonicNs();
 }
 
-void RecordTaskEnded(int waitStatus) {
+void RecordTaskEnded(const TaskResult& result) {
   if (!ThePlatform().Recording()) return;
   std::string elapsed = FormatDuration(DurationOfNs(ThePlatform().MonotonicNs() - State.TaskStartNs));
   State.TaskRunning = false;
   State.TasksRecorded++;
-  if (waitStatus != 0) State.TasksFailed++;
-  Line({"task " + std::to_string(State.TaskNumber), TaskEndText(waitStatus), elapsed, State.TaskLineField});
+  if (result.waitStatus != 0 || result.NotStarted()) State.TasksFailed++;
+  Line({"task " + std::to_string(State.TaskNumber), TaskEndText(result), elapsed, State.TaskLineField});
 }
 
 void RecordErrorExit(int code, const std::string& line1, const std::string& line2) {
@@ -141,7 +145,7 @@ void RecordEnd(int code) {
 void RecordSignalEnd(int sig, int taskStatus) {
   if (!State.RecordStarted) return;
   // The task the signal waited for has ended: its own line first.
-  if (State.TaskRunning) RecordTaskEnded(taskStatus);
+  if (State.TaskRunning) RecordTaskEnded(TaskResult{taskStatus, 0});
   // SIGINT from outside ends the program with exit code 255, as designed.
   if (sig == SIGINT) {
     EndLine("exit 255");

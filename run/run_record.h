@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/platform.h"
+
 // Past the already-run decision: "start due", or "start re-run" and
 // "stamp kept".
 void RecordStart(bool due);
@@ -18,7 +20,7 @@ void RecordStampRestored();
 // Around each task: its number, how it ended (its wait status), its own
 // elapsed time and its line as written.
 void RecordTaskStarted();
-void RecordTaskEnded(int waitStatus);
+void RecordTaskEnded(const TaskResult& result);
 // An error exit, 1 to 6, with its report's message lines (code page 437, as
 // shown); also kept in the run state for the listing.
 void RecordErrorExit(int code, const std::string& line1, const std::string& line2);
@@ -28,5 +30,6 @@ void RecordEnd(int code);
 // A signal ends the program: the task it waited for (its wait status, or
 // -1 when none was running), then the end line with the signal's name.
 void RecordSignalEnd(int sig, int taskStatus);
-// How a task ended, as the record says it: "exit 3", "signal INT".
-std::string TaskEndText(int waitStatus);
+// How a task ended, as the record says it: "exit 3", "signal INT",
+// "not started (Exec format error)".
+std::string TaskEndText(const TaskResult& result);

@@ -144,6 +144,8 @@ int RunTarnWick(const std::vector<std::string>& params) {
 void FinishRun(int code) {
   // Every end: the lock given up, the user's colours, the cursor visible,
   // and the last screen left as it is.
+  // Only the summary marks a day on which no task started.
+  if (code != 0) PutBackUnstartedStamp();
   RecordEnd(code);
   FirstTaskStarted();  // a run that ended with no task to start
   ReleaseRunLock();

@@ -12,6 +12,10 @@
 // the summary.
 constexpr uint8_t kRunClock = 1;
 
+// How a task ended, as the run counts it: exit 0, any other end, or never
+// started (the command processor could not be run for it).
+enum class TaskOutcome : uint8_t { Succeeded, Failed, NotStarted };
+
 struct TodayTexts {
   std::string DayName, YearText, MonthText, DayText;
 };
@@ -60,6 +64,9 @@ struct RunState {
   bool TasksSkipped = false;
   bool AbortRequested = false;
   TaskDirectives NextTask;  // what the lines since the last task ask of the next
+  TaskOutcome LastTaskOutcome = TaskOutcome::Succeeded;
+  int TasksUnsuccessful = 0;  // tasks that failed or did not start
+  int TasksNotStarted = 0;
   // The command processor as COMSPEC names it, its name and the two places
   // it is looked for before each line: made once, since neither the
   // environment nor the current directory changes during a run.
@@ -70,7 +77,6 @@ struct RunState {
   // lines 1 to 4 that would be task lines (one bit each, said when the file
   // has a header), and the first task lines run that look like directives,
   // with how many there were.
-  int FailedTasks = 0;
   unsigned HeaderTaskLines = 0;
   std::vector<long> DirectiveLikeLines;
   long DirectiveLikeCount = 0;

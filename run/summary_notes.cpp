@@ -26,8 +26,8 @@ std::vector<Note> Notes(long* total) {
     if (notes.size() < kNotesShown) notes.push_back({colour, std::move(text)});
     ++*total;
   };
-  if (State.FailedTasks > 0)
-    add(kSummaryFailedColour, std::to_string(State.FailedTasks) + " of " + std::to_string(State.TaskNumber) +
+  if (State.TasksUnsuccessful > 0)
+    add(kSummaryFailedColour, std::to_string(State.TasksUnsuccessful) + " of " + std::to_string(State.TaskNumber) +
                                   " tasks failed: tarnwick --list shows which");
   for (int i = 0; i < 4; ++i)
     if (State.HeaderTaskLines & (1u << i))
@@ -46,10 +46,6 @@ void WriteNote(int row, const Note& note) {
 }
 
 }  // namespace
-
-bool TaskFailed(int waitStatus) { return waitStatus != 0; }
-
-void CountFailedTask() { State.FailedTasks++; }
 
 void NoteHeaderLine(int lineNumber, const std::string& line) {
   if (WarningFor(line, /*inHeader=*/true) != LineWarning::None) State.HeaderTaskLines |= 1u << (lineNumber - 1);

@@ -4,11 +4,6 @@
 #pragma once
 #include <string>
 
-// A task's end as the task runner has it (a wait status; -1 for a task that
-// could not start): a failure unless it exited with 0.
-bool TaskFailed(int waitStatus);
-// One more task failed, or was not started.
-void CountFailedTask();
 // Line lineNumber (1 to 4) as the header scan reads it (which forgets what
 // was noted when the file has no header).
 void NoteHeaderLine(int lineNumber, const std::string& line);

@@ -3,6 +3,8 @@
 #include "platform/text/upper_case.h"
 #include "run/task_runner.h"
 
+#include <string.h>
+
 #include <string>
 
 #include "platform/display/console.h"
@@ -24,14 +26,23 @@ namespace {
 struct ProcessorSearch {
   std::string nameExt;  // the name and extension looked for
   bool found = false;
+  std::string reason;  // why a file that is there cannot be run; "" when missing
 };
 
 void KnowProcessor() {
   if (State.ProcessorKnown) return;
   const std::string cwd = ThePlatform().CurrentDir();
   State.ProcessorPath = CommandProcessorPath(ThePlatform().GetEnv("COMSPEC"), ThePlatform().GetEnv("PATH"));
-  const PathParts parts = SplitPath(ExpandFileSpec(State.ProcessorPath, cwd));
+  PathParts parts = SplitPath(ExpandFileSpec(State.ProcessorPath, cwd));
   State.ProcessorNameExt = parts.name + parts.ext;
+  if (State.ProcessorNameExt.empty()) {
+    // A path that ends in "/" (`/bin/sh/`) names no file: the name is shown
+    // as it was given, its "/" kept, and no file of that name is found.
+    std::string given = State.ProcessorPath;
+    while (given.size() > 1 && given.back() == '/') given.pop_back();
+    const PathParts named = SplitPath(given);
+    State.ProcessorNameExt = named.name + named.ext + "/";
+  }
   // A bare name that PATH does not hold is never looked for: the current
   // directory would pass the check and the bare name would run what it holds.
   const bool resolved = State.ProcessorPath.find('/') != std::string::npos;
@@ -41,14 +52,19 @@ void KnowProcessor() {
 }
 
 // The command processor's file: found bare in the current directory or in
-// its own directory. Only a file counts, never a directory. Either answer
-// will do, so its own directory, where it nearly always is, is asked first:
-// one look-up a line.
+// its own directory. Only what exec can run counts: a regular file the user
+// may execute, never a folder, a FIFO or a file without the right to run it.
+// Either answer will do, so its own directory, where it nearly always is, is
+// asked first: one look-up a line.
 ProcessorSearch FindCommandProcessor() {
   KnowProcessor();
   ProcessorSearch search;
   search.nameExt = State.ProcessorNameExt;
-  search.found = !search.nameExt.empty() && (IsFoundFile(State.ProcessorOwnDir) || IsFoundFile(State.ProcessorHere));
+  if (search.nameExt.empty()) return search;
+  const std::string own = WhyNotRunnable(State.ProcessorOwnDir);
+  search.found = own.empty() || WhyNotRunnable(State.ProcessorHere).empty();
+  // A file that is there but cannot be run is said so under the report.
+  if (!search.found && IsFoundFile(State.ProcessorOwnDir)) search.reason = own;
   return search;
 }
 
@@ -58,10 +74,20 @@ ProcessorSearch FindCommandProcessor() {
             "  up your tasks into several configuration files.");
 }
 
-[[noreturn]] void NoCommandProcessor(const std::string& nameExt) {
+// reason: why the processor could not be run, a third line when known.
+[[noreturn]] void NoCommandProcessor(const std::string& nameExt, const std::string& reason) {
   ShowCursor();
   ErrorExit(5, " Command processor (" + Cp437FromOutside(UpperCase(nameExt)) + ") not found!  Cannot run task.",
-            "  Check COMSPEC variable for correct filespec of processor.");
+            "  Check COMSPEC variable for correct filespec of processor.",
+            reason.empty() ? "" : "  " + Cp437FromOutside(reason));
+}
+
+void CountOutcome(const TaskResult& result) {
+  State.LastTaskOutcome = result.NotStarted()        ? TaskOutcome::NotStarted
+                          : result.waitStatus == 0 ? TaskOutcome::Succeeded
+                                                   : TaskOutcome::Failed;
+  if (State.LastTaskOutcome != TaskOutcome::Succeeded) State.TasksUnsuccessful++;
+  if (State.LastTaskOutcome == TaskOutcome::NotStarted) State.TasksNotStarted++;
 }
 
 // Once an abort was asked for, task lines are only counted, so the summary
@@ -96,7 +122,7 @@ void CheckProcessorBeforeStamp() {
   // run message's colour.
   SetTextColour(kMessageColour);
   ClearScreen();
-  NoCommandProcessor(State.ProcessorNameExt);
+  NoCommandProcessor(State.ProcessorNameExt, FindCommandProcessor().reason);
 }
 
 void RunTasks() {
@@ -114,7 +140,7 @@ void RunTasks() {
     // is never looked for; the check then comes before every read.
     if (ConfigAtEnd()) RunSummary();
     const ProcessorSearch processor = FindCommandProcessor();
-    if (!processor.found) NoCommandProcessor(processor.nameExt);
+    if (!processor.found) NoCommandProcessor(processor.nameExt, processor.reason);
     ReadConfigLine();
     ++lineNumber;
     // The upper-cased copy only classifies: the task reaches the shell as written.
@@ -146,10 +172,15 @@ void RunTask() {
   Flush();
   KnowProcessor();
   RecordTaskStarted();
-  const int status = ThePlatform().RunProgram(State.ProcessorPath, State.ConfigLine);
-  RecordTaskEnded(status);
-  if (TaskFailed(status)) CountFailedTask();
+  const TaskResult result = ThePlatform().RunProgram(State.ProcessorPath, State.ConfigLine);
+  RecordTaskEnded(result);
+  CountOutcome(result);
   // The terminal's contents and cursor are the task's now.
   MarkScreenForeign();
   RestoreAttribute();
+  // The first task could not start: nothing of the day has run, so the run
+  // ends as a missing processor ends it, with the system's reason. A later
+  // one is recorded, and the run goes on.
+  if (result.NotStarted() && State.TaskNumber == 1)
+    NoCommandProcessor(State.ProcessorNameExt, strerror(result.startError));
 }

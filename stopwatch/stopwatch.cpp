@@ -16,9 +16,36 @@ int g_written = 0;
 // Days of a common year before the first of each month.
 constexpr uint16_t kMonthStart[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
-// The date and the time of one moment: read apart, a start just before
-// midnight could take the old date and the new day's time.
-void ReadNow(DosDate* date, DosTime* time) { ThePlatform().Now(date, time); }
+// Every reading is the start-up's local date and time plus what a monotonic
+// clock has counted since: a run across a change to or from summer time (or
+// a clock set by hand) measures the time that really passed. The date and
+// time at the start-up are read as one moment: read apart, a start just
+// before midnight could take the old date and the new day's time.
+struct Placement {
+  DosDate date;
+  DosTime time;
+  int64_t ns = 0;
+};
+Placement g_placed;
+
+constexpr int64_t kHundredthsADay = 24LL * 3600 * 100;
+
+void PlaceClock() {
+  ThePlatform().Now(&g_placed.date, &g_placed.time);
+  g_placed.ns = ThePlatform().MonotonicNs();
+}
+
+void ReadNow(DosDate* date, DosTime* time) {
+  const DosTime& t = g_placed.time;
+  int64_t elapsed = (ThePlatform().MonotonicNs() - g_placed.ns) / 10000000;
+  int64_t hs = t.Hundredths + 100LL * (t.Second + 60LL * (t.Minute + 60LL * t.Hour)) + (elapsed > 0 ? elapsed : 0);
+  *date = g_placed.date;
+  for (; hs >= kHundredthsADay; hs -= kHundredthsADay) NextDay(*date);
+  time->Hundredths = static_cast<uint16_t>(hs % 100);
+  time->Second = static_cast<uint16_t>(hs / 100 % 60);
+  time->Minute = static_cast<uint16_t>(hs / 6000 % 60);
+  time->Hour = static_cast<uint16_t>(hs / 360000);
+}
 
 // Borrowing from the stop time and date, as a cascade upwards: a field at 0
 // becomes its top value and borrows from the next larger unit.
@@ -41,6 +68,7 @@ void BorrowSecond(DosTime& t, DosDate& d) { Borrow(t.Second, 59, [&] { BorrowMin
 void StopwatchStartUp() {
   for (int n = 0; n < g_written; ++n) g_clocks[n] = ClockRecord{};
   g_written = 1;
+  PlaceClock();
   ReadNow(&g_clocks[0].StartDate, &g_clocks[0].StartTime);
   g_clocks[0].Running = true;
 }

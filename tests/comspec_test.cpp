@@ -2,6 +2,7 @@
 // absolute entries, never in the current directory, and a run that could not
 // start its first task leaves the day unmarked.
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -118,6 +119,45 @@ TEST(Comspec, AMissingProcessorEndsWithExitFiveAndLeavesTheStamp) {
     EXPECT_TRUE(r.StampKept()) << c.comspec;
     EXPECT_FALSE(e2e::Exists(r.dir / "task.log"));
     EXPECT_FALSE(e2e::Exists(r.dir / "planted.log"));
+  }
+}
+
+// A processor that is there but cannot be run: a FIFO and a file without the
+// right to run it fail the check before the stamp; a script without "#!"
+// passes it and is refused by exec, so its first task does not start. None
+// marks the day, and the screen and the record say why.
+TEST(Comspec, AProcessorThatCannotRunLeavesTheDayUnmarkedAndSaysWhy) {
+  struct Case {
+    const char* name;
+    const char* reason;  // the third line of the report
+    bool taskLine;       // the record has a `not started` task line
+  };
+  for (const Case& c : {Case{"fifo", "Permission denied", false}, Case{"plain", "Permission denied", false},
+                        Case{"script", "Exec format error", true}}) {
+    PlantedRun r("unrelated");
+    const std::string processor = r.dir / c.name;
+    if (std::string(c.name) == "fifo") {
+      ASSERT_EQ(mkfifo(processor.c_str(), 0700), 0);
+    }
+    if (std::string(c.name) == "plain") testfiles::WriteFile(processor, "#!/bin/sh\n", 0644);
+    if (std::string(c.name) == "script") testfiles::WriteFile(processor, "echo task >> task.log\n", 0755);
+    const std::string log = r.dir / "runs.log";
+    e2e::Outcome o = r.Run({{"COMSPEC", processor}, {"TARNWICK_LOG", log}});
+    ASSERT_TRUE(o.ended);
+    EXPECT_EQ(o.code, 5) << c.name << "\n" << o.out;
+    const std::string upper = c.name == std::string("fifo") ? "FIFO" : c.name == std::string("plain") ? "PLAIN" : "SCRIPT";
+    EXPECT_NE(o.out.find("Command processor (" + upper + ") not found!  Cannot run task.\n"
+                         "  Check COMSPEC variable for correct filespec of processor.\n"
+                         "  " + c.reason + "\n"),
+              std::string::npos)
+        << o.out;
+    EXPECT_TRUE(r.StampKept()) << c.name << "\n" << o.out;
+    EXPECT_FALSE(e2e::Exists(r.dir / "task.log"));
+    const std::string record = e2e::Read(log);
+    EXPECT_NE(record.find("\terror\texit 5\tCommand processor (" + upper + ") not found!"), std::string::npos)
+        << record;
+    EXPECT_EQ(record.find("\ttask 1\tnot started (Exec format error)\t") != std::string::npos, c.taskLine) << record;
+    EXPECT_EQ(record.find("\tstamp\trestored") != std::string::npos, c.taskLine) << record;
   }
 }
 

@@ -330,3 +330,42 @@ TEST_F(StampFile, AFileOfAnotherUserCannotBeStamped) {
 }
 
 }  // namespace
+
+namespace {
+
+// In a spring-forward gap the wall time asked for does not exist: the time
+// set is the one the zone's rules make of it (an hour on), and that is a
+// stamp set, not one the file system kept.
+class GapStamp : public StampFile {
+ protected:
+  void TearDown() override {
+    if (hadZone_)
+      setenv("TZ", oldZone_.c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+    StampFile::TearDown();
+  }
+  void SetZone(const char* zone) {
+    const char* old = std::getenv("TZ");
+    hadZone_ = old != nullptr;
+    if (old) oldZone_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  bool hadZone_ = false;
+  std::string oldZone_;
+};
+
+TEST_F(GapStamp, AStampInTheSpringGapIsSetAndReadBackAsTheZoneMadeIt) {
+  SetZone("EST5EDT,M3.2.0,M11.1.0");
+  int fd = open(path_.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  std::string reason;
+  // 2024-03-10 02:30 does not exist in New York: the clocks go from 02:00 to 03:00.
+  EXPECT_TRUE(WriteFileStamp(fd, PackFat(Date(2024, 3, 10), Time(2, 30, 0)), &reason)) << reason;
+  EXPECT_EQ(ReadFileStamp(fd), PackFat(Date(2024, 3, 10), Time(3, 30, 0)));
+  close(fd);
+}
+
+}  // namespace

@@ -21,7 +21,7 @@ namespace {
 class FailingPlatform : public ScriptedPlatform {
  public:
   bool standard = true;
-  int RunProgram(const std::string& path, const std::string& line) override {
+  TaskResult RunProgram(const std::string& path, const std::string& line) override {
     ScriptedPlatform::RunProgram(path, line);
     if (standard) throw std::length_error("no room for the task line");
     throw 42;
@@ -60,6 +60,8 @@ TEST_P(InternalFailure, EndsWithTheFatalErrorReportItsRecordLinesAndExitSix) {
   EXPECT_EQ(s.console, Attr{});
   EXPECT_TRUE(s.cursorVisible);
   EXPECT_TRUE(RunLockFree(cfg));
+  // The first task had started: the day stays marked.
+  EXPECT_NE(StampOf(cfg), PackFat({1990, 2, 10, 6}, {7, 30, 0, 0}));
 
   ASSERT_GE(p.record.size(), 2u);
   EXPECT_EQ(p.record[p.record.size() - 2],

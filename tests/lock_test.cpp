@@ -21,6 +21,8 @@
 #include "platform/host/lock.h"
 #include "platform/terminal/keys.h"
 #include "run/datestamp.h"
+#include "run/lock_wait_lines.h"
+#include "run/run_record.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"
 #include "screens/presentation.h"
@@ -457,6 +459,29 @@ TEST_F(LockWait, AKeyTypedWhileWaitingReachesTheMenu) {
   EXPECT_NE(StampOf("TARNWICK.CFG"), stamp) << "Quit & Update marks the day";
   EXPECT_TRUE(std::any_of(platform.record.begin(), platform.record.end(),
                           [](const std::string& l) { return l.ends_with("\tmenu\tQuit & Update"); }));
+}
+
+}  // namespace
+
+namespace {
+
+// The no-lock line keeps to its one row: a reason that would not fit is
+// given in a short form there, and whole in the record.
+TEST(NoRunLock, ALongReasonKeepsItsRowAndTheRecordHoldsItWhole) {
+  const std::string folder = "/home/" + std::string(60, 'n') + "/.local/state/tarnwick";
+  const std::string reason = "No locks available, and " + folder + " is not the user's own";
+  const std::string shown = NoRunLockText(reason);
+  EXPECT_EQ(shown, "  No run lock: No locks available, and no lock file");
+  EXPECT_LE(shown.size(), 79u);
+  const std::string fits = "Bad file descriptor, and /tmp/home/other is not the user's own";
+  EXPECT_EQ(NoRunLockText(fits), "  No run lock: " + fits);
+
+  ScriptedRun run;
+  State.ConfigPath = "/home/me/TARNWICK.CFG";
+  State.Lock.missing = reason;
+  RecordStart(true);
+  ASSERT_EQ(run.platform.record.size(), 2u);
+  EXPECT_EQ(run.platform.record[1], "/home/me/TARNWICK.CFG\tlock\tnone " + reason);
 }
 
 }  // namespace

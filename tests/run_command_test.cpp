@@ -24,10 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // As the real platform runs a task: the terminal's owner around it.
-int RunCommand(const std::string& path, const std::string& line) {
+TaskResult RunCommand(const std::string& path, const std::string& line) {
   static constexpr TaskHandOver kHandOver{&TerminalBeforeTask,  &TerminalTaskStarted, &TerminalDuringTask,
-                                          &TerminalTaskStopped, &TerminalAfterTask,   &TerminalIgnoredAtStart,
-                                          &TerminalForTask};
+                                          &TerminalTaskStopped, &TerminalAfterTask,   &TerminalForTask};
   return ::RunCommand(path, line, kHandOver);
 }
 
@@ -149,20 +148,34 @@ TEST_F(RunCommandTest, TheTaskStartsWithDefaultSignalsNothingBlocked) {
   EXPECT_NE(sa.sa_handler, SIG_IGN);
 }
 
-TEST_F(RunCommandTest, AMissingProgramOrAFailingTaskIsNoError) {
+TEST_F(RunCommandTest, AProgramThatCannotStartIsToldFromAShellThatExited127) {
+  std::string noHashBang = dir.path + "/no-hash-bang";
+  std::ofstream(noHashBang) << "echo hello\n";
+  chmod(noHashBang.c_str(), 0700);
+  std::string noInterpreter = dir.path + "/no-interpreter";
+  std::ofstream(noInterpreter) << "#!/no/such/interpreter\necho hello\n";
+  chmod(noInterpreter.c_str(), 0700);
   testing::internal::CaptureStderr();
   testing::internal::CaptureStdout();
-  int missing = RunCommand(dir.path + "/no such program", "echo x");
-  int failing = RunCommand("/bin/sh", "exit 7");
+  TaskResult missing = RunCommand(dir.path + "/no such program", "echo x");
+  TaskResult script = RunCommand(noHashBang, "echo x");
+  TaskResult interpreter = RunCommand(noInterpreter, "echo x");
+  TaskResult exited127 = RunCommand("/bin/sh", "exit 127");
+  TaskResult failing = RunCommand("/bin/sh", "exit 7");
   std::string err = testing::internal::GetCapturedStderr();
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(err, "") << "nothing reported";
   EXPECT_EQ(out, "");
-  // The statuses are the tasks' own: a program that cannot start is 127.
-  ASSERT_TRUE(WIFEXITED(missing));
-  EXPECT_EQ(WEXITSTATUS(missing), 127);
-  ASSERT_TRUE(WIFEXITED(failing));
-  EXPECT_EQ(WEXITSTATUS(failing), 7);
+  EXPECT_EQ(missing.startError, ENOENT);
+  EXPECT_EQ(script.startError, ENOEXEC);
+  EXPECT_EQ(interpreter.startError, ENOENT);
+  // The statuses are the tasks' own.
+  EXPECT_FALSE(exited127.NotStarted());
+  ASSERT_TRUE(WIFEXITED(exited127.waitStatus));
+  EXPECT_EQ(WEXITSTATUS(exited127.waitStatus), 127);
+  EXPECT_FALSE(failing.NotStarted());
+  ASSERT_TRUE(WIFEXITED(failing.waitStatus));
+  EXPECT_EQ(WEXITSTATUS(failing.waitStatus), 7);
   // Still able to run the next one.
   std::string record = Run("after");
   EXPECT_EQ(Args(record).back(), "after");
@@ -249,12 +262,11 @@ TEST(RunCommandPty, AStopWhileTheTaskRunsLeavesTheTerminalModeAlone) {
 
 // With the program's handlers in place: what it catches (SIGPIPE always,
 // SIGINT and SIGQUIT while the task runs, the ending signals) is at its
-// default in the task; what it was started to ignore stays ignored there,
-// SIGTERM included, which the program itself still takes.
-TEST_F(RunCommandTest, AfterTheStartCaughtSignalsAreDefaultAndIgnoredOnesStayIgnored) {
-  signal(SIGUSR2, SIG_IGN);
-  signal(SIGHUP, SIG_IGN);
-  signal(SIGTERM, SIG_IGN);
+// default in the task, and so is what it was started to ignore (a launcher
+// that ignores SIGPIPE and SIGXFSZ), SIGTERM included, which the program
+// itself still takes.
+TEST_F(RunCommandTest, AfterTheStartEverySignalIsDefaultInTheTaskWhateverWasIgnored) {
+  for (int sig : {SIGUSR2, SIGHUP, SIGTERM, SIGPIPE, SIGXFSZ, SIGURG, SIGTTIN, SIGCHLD}) signal(sig, SIG_IGN);
   int null = open("/dev/null", O_RDWR);
   ASSERT_GE(null, 0);
   TerminalStart(null, null);
@@ -262,13 +274,13 @@ TEST_F(RunCommandTest, AfterTheStartCaughtSignalsAreDefaultAndIgnoredOnesStayIgn
   std::string ign = Field(record, "SigIgn:\t");
   std::string blk = Field(record, "SigBlk:\t");
   ASSERT_NE(ign, "<none>") << record;
-  for (int sig : {SIGUSR2, SIGHUP, SIGTERM}) EXPECT_TRUE(MaskHas(ign, sig)) << sigabbrev_np(sig);
-  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGUSR1, SIGALRM, SIGTSTP, SIGWINCH, SIGRTMIN})
+  for (int sig : {SIGUSR2, SIGHUP, SIGTERM, SIGPIPE, SIGXFSZ, SIGURG, SIGTTIN, SIGCHLD, SIGINT, SIGQUIT, SIGUSR1,
+                  SIGALRM, SIGTSTP, SIGWINCH, SIGRTMIN})
     EXPECT_FALSE(MaskHas(ign, sig)) << sigabbrev_np(sig);
   EXPECT_EQ(std::stoull(blk, nullptr, 16), 0u) << "nothing blocked";
-  // The program still takes SIGTERM and SIGPIPE itself.
+  // The program still takes SIGTERM itself.
   struct sigaction sa {};
-  for (int sig : {SIGTERM, SIGPIPE, SIGINT}) {
+  for (int sig : {SIGTERM, SIGINT}) {
     sigaction(sig, nullptr, &sa);
     EXPECT_TRUE(sa.sa_flags & SA_SIGINFO) << sigabbrev_np(sig);
   }

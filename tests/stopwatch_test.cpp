@@ -255,15 +255,35 @@ class CountingPlatform : public ScriptedPlatform {
   }
 };
 
-TEST(Stopwatch, StartAndStopReadTheDateThenTheTimeOnce) {
+TEST(Stopwatch, OnlyTheStartUpReadsTheDateThenTheTime) {
   ScriptedRun run;
   CountingPlatform counting;
   SetPlatform(&counting);
   StopwatchStartUp();
   StartClock(4);
   StopClock(4);
-  EXPECT_EQ(counting.order, "DTDTDT");
+  EXPECT_EQ(counting.order, "DT");
   SetPlatform(&run.platform);
+}
+
+// The local time jumps while the clocks run (summer time ends or begins, or
+// the clock is set by hand): the clocks show the seconds that passed.
+TEST_F(ClockTable, MeasuresTheTimeThatPassedWhenTheLocalTimeJumps) {
+  struct Case {
+    const char* what;
+    int hours;  // the wall clock's jump
+  };
+  for (const Case& c : {Case{"autumn change, 03:00 back to 02:00", -1}, Case{"spring change", 1},
+                        Case{"set back by hand a day", -24}, Case{"set on by hand", 5}}) {
+    run.platform.time = {2, 59, 57, 50};
+    StopwatchStartUp();
+    StartClock(1);
+    run.platform.Advance(5130);
+    int hour = run.platform.time.Hour + c.hours;
+    run.platform.time.Hour = static_cast<uint16_t>(((hour % 24) + 24) % 24);
+    EXPECT_EQ(FormatDuration(ElapsedSoFar(1)), "00:00:05.13") << c.what;
+    EXPECT_EQ(StopClock(1), "00:00:05.13") << c.what;
+  }
 }
 
 }  // namespace

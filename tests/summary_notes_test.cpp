@@ -5,6 +5,7 @@
 // and the cursor ends below the last line; the exit code stays 0.
 #include "run/summary_notes.h"
 
+#include <errno.h>
 #include <signal.h>
 
 #include <gtest/gtest.h>
@@ -93,7 +94,7 @@ const FailureCase kFailureCases[] = {
     {"an exit status of 1", {0, kExit1, 0}, {{"1 of 3 tasks failed: tarnwick --list shows which", 12}}},
     {"a command not found, 127", {kExit127, 0, 0}, {{"1 of 3 tasks failed: tarnwick --list shows which", 12}}},
     {"ended by a signal", {0, 0, SIGKILL}, {{"1 of 3 tasks failed: tarnwick --list shows which", 12}}},
-    {"not started", {kNotStarted, 0, 0}, {{"1 of 3 tasks failed: tarnwick --list shows which", 12}}},
+    {"not started", {0, kNotStarted, 0}, {{"1 of 3 tasks failed: tarnwick --list shows which", 12}}},
     {"every way at once", {kExit1, SIGTERM, kNotStarted}, {{"3 of 3 tasks failed: tarnwick --list shows which", 12}}},
 };
 
@@ -101,7 +102,11 @@ class FailedTasks : public SummaryNotes, public ::testing::WithParamInterface<Fa
 
 TEST_P(FailedTasks, TheLineCountsThemAndTheRunStillEndsWith0) {
   const FailureCase& c = GetParam();
-  run.platform.taskStatuses.assign(c.statuses.begin(), c.statuses.end());
+  for (int status : c.statuses) {
+    // A task that could not start is one whose exec failed.
+    run.platform.startErrors.push_back(status == kNotStarted ? ENOEXEC : 0);
+    if (status != kNotStarted) run.platform.taskStatuses.push_back(status);
+  }
   EXPECT_EQ(Run("# jobs\n\n\n\necho a\necho b\necho c\n"), 0);
   const Screen& s = TheScreen();
   EXPECT_EQ(NotesOn(s), c.notes);

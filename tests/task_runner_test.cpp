@@ -334,6 +334,7 @@ TEST_F(TaskRunner, ACheckBeforeEveryReadCatchesAProcessorThatGoesAway) {
   platform.cwd = tempDir;
   const std::string shell = tempDir + "/mysh";
   std::ofstream(shell) << "";
+  chmod(shell.c_str(), 0700);  // a file exec could run
   platform.SetEnv("COMSPEC", shell);
   platform.onRun = [&](const ShellCall&) { std::remove(shell.c_str()); };
   WriteConfig(WithHeader({"# going"}, {"echo one", "; comment", "echo two"}));
@@ -346,6 +347,7 @@ TEST_F(TaskRunner, TheLinesPassedOverAfterAnAbortAreStillChecked) {
   platform.cwd = tempDir;
   const std::string shell = tempDir + "/mysh";
   std::ofstream(shell) << "";
+  chmod(shell.c_str(), 0700);  // a file exec could run
   platform.SetEnv("COMSPEC", shell);
   platform.onReadKey = [&]() { std::remove(shell.c_str()); };
   platform.AddKey(27);
@@ -354,9 +356,19 @@ TEST_F(TaskRunner, TheLinesPassedOverAfterAnAbortAreStillChecked) {
   EXPECT_EQ(ShellLines(), std::vector<std::string>{"echo one"});
 }
 
+// A COMSPEC that ends in "/" names no file: the report names it as given.
+TEST_F(TaskRunner, AProcessorPathEndingInASlashIsNamedAsGiven) {
+  platform.SetEnv("COMSPEC", "/bin/sh/");
+  WriteConfig(WithHeader({"# slash"}, {"echo one"}));
+  EXPECT_EQ(Run(), 5);
+  EXPECT_TRUE(platform.shellCalls.empty());
+  EXPECT_EQ(Trimmed(RowText(TheScreen(), 2)), "■ Command processor (SH/) not found!  Cannot run task.");
+}
+
 TEST_F(TaskRunner, AProcessorNamedInTheCurrentDirectoryPassesTheCheckAndIsRunAsStored) {
   platform.cwd = tempDir;
   std::ofstream(tempDir + "/mysh") << "";
+  chmod((tempDir + "/mysh").c_str(), 0700);
   platform.SetEnv("COMSPEC", "/nonexistent/mysh");
   WriteConfig(WithHeader({"# here"}, {"echo one"}));
   EXPECT_EQ(Run(), 0);

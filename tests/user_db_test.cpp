@@ -99,11 +99,69 @@ TEST_F(UserDbTest, OnlyTheFilesAndSystemdAsSourcesKeepTheUsersToTheFiles) {
   const std::string conf = dir.path + "/nsswitch.conf";
   for (const Case& c : cases) {
     WriteFile(conf, c.text);
-    EXPECT_EQ(UsersFromFilesOnly(conf.c_str()), c.filesOnly) << c.text;
+    EXPECT_EQ(UsersFromFilesOnly(conf.c_str(), dir.path), c.filesOnly) << c.text;
   }
-  EXPECT_TRUE(UsersFromFilesOnly((dir.path + "/missing").c_str())) << "the C library then reads the files";
+  EXPECT_TRUE(UsersFromFilesOnly((dir.path + "/missing").c_str(), dir.path)) << "the C library then reads the files";
   // Not readable (a folder stands for a file no one may read, even as root).
-  EXPECT_FALSE(UsersFromFilesOnly(dir.path.c_str()));
+  EXPECT_FALSE(UsersFromFilesOnly(dir.path.c_str(), dir.path));
+}
+
+// The spellings the C library takes: the database name, optional blanks,
+// then ':'; a '#' starts a comment; an action may touch the names around it.
+TEST_F(UserDbTest, NsswitchIsReadAsTheCLibraryReadsIt) {
+  struct Case {
+    const char* text;
+    bool filesOnly;
+  } cases[] = {
+      {"passwd:ldap\n", false},
+      {"group:ldap\n", false},
+      {"passwd:files ldap\n", false},
+      {"group :files ldap\n", false},
+      {"group : ldap\n", false},
+      {"group\t:\tldap\n", false},
+      {"  group:\tfiles\tldap\n", false},
+      {"group: files[NOTFOUND=return]ldap\n", false},
+      {"group: files [ NOTFOUND = return ] ldap\n", false},
+      {"passwd:files\ngroup :files\n", true},
+      {"group:files#ldap\n", true},
+      {"#group: ldap\n", true},
+      {"groups: ldap\n", true},
+      {"group ldap\n", true},
+      {"group:files\r\n", true},
+  };
+  const std::string conf = dir.path + "/nsswitch.conf";
+  for (const Case& c : cases) {
+    WriteFile(conf, c.text);
+    EXPECT_EQ(UsersFromFilesOnly(conf.c_str(), dir.path), c.filesOnly) << c.text;
+  }
+}
+
+// systemd's user records may add members /etc/group does not show: systemd
+// stands for the files only while none of its record folders holds one.
+TEST_F(UserDbTest, SystemdCountsAsTheFilesOnlyWithoutUserRecords) {
+  const std::string conf = dir.path + "/nsswitch.conf";
+  WriteFile(conf, "passwd: files systemd\ngroup: files systemd\n");
+  const std::string root = dir.path + "/root";
+  EXPECT_TRUE(UsersFromFilesOnly(conf.c_str(), root));
+  struct Case {
+    const char* file;
+    bool filesOnly;
+  } cases[] = {
+      {"/etc/userdb/me.user", true},
+      {"/usr/lib/userdb/staff.group", false},
+      {"/run/userdb/me:staff.membership", false},
+      {"/run/host/userdb/other.group", false},
+      {"/usr/local/lib/userdb/me:wheel.membership", false},
+      {"/etc/userdb/staff.group", false},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(root);
+    WriteFile(root + c.file, "{}");
+    EXPECT_EQ(UsersFromFilesOnly(conf.c_str(), root), c.filesOnly) << c.file;
+  }
+  // Without systemd as a source, its records do not matter.
+  WriteFile(conf, "passwd: files\ngroup: files\n");
+  EXPECT_TRUE(UsersFromFilesOnly(conf.c_str(), root));
 }
 
 }  // namespace

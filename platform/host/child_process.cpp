@@ -27,12 +27,27 @@ int WaitForChild(const TaskHandOver& handOver, pid_t child) {
 }
 
 int g_lastStatus = -1;
+// Written by the child, which shares the program's memory until its exec,
+// when the exec fails: the reason the task could not start.
+volatile int g_startError = 0;
+
+// Every catchable signal at its default in the task, whatever the program
+// was started with: a SIGPIPE ignored by whoever started the program must
+// not reach `yes | head -1`. In the child, whose handlers are its own copy.
+void DefaultSignals() {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  for (int sig = 1; sig < NSIG; ++sig)
+    if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &dfl, nullptr);
+}
 
 }  // namespace
 
 int LastTaskStatus() { return g_lastStatus; }
 
-int RunCommand(const std::string& path, const std::string& line, const TaskHandOver& handOver) {
+int LastStartError() { return g_startError; }
+
+TaskResult RunCommand(const std::string& path, const std::string& line, const TaskHandOver& handOver) {
   handOver.before();
   // Everything the child needs is made before the fork.
   char dashC[] = "-c";
@@ -41,20 +56,14 @@ int RunCommand(const std::string& path, const std::string& line, const TaskHandO
   // vfork: the task starts without copying the program, so launching one
   // costs no more than the shell's own fork and exec. Every signal stays
   // blocked until the child's one call, so no handler runs in the child
-  // before it could know it is one; from then on the handlers see that they
-  // run in a child and act as the default would. The exec puts every
-  // caught signal back to its default (SIGINT, SIGQUIT and SIGPIPE are
-  // caught, never ignored, for this), and what the program was started to
-  // ignore stays ignored. SIGTERM and SIGHUP wait until the child is known,
-  // so they reach it.
+  // before it could know it is one; the child then puts every signal back
+  // to its default. SIGTERM and SIGHUP wait until the child is known, so
+  // they reach it.
   sigset_t all, none, old;
   sigfillset(&all);
   sigemptyset(&none);
   const int tty = handOver.terminalForTask();
-  const bool termIgnored = handOver.ignoredAtStart(SIGTERM);
-  const bool chldIgnored = handOver.ignoredAtStart(SIGCHLD);
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
+  g_startError = 0;
   sigprocmask(SIG_BLOCK, &all, &old);
   pid_t child = vfork();
   if (child == 0) {
@@ -65,19 +74,22 @@ int RunCommand(const std::string& path, const std::string& line, const TaskHandO
     // setpgid would only be refused (EACCES after the exec).
     setpgid(0, 0);
     if (tty >= 0) tcsetpgrp(tty, getpid());
-    // SIGTERM is the program's even when it was started ignored; the task
-    // still inherits the ignoring.
-    if (termIgnored) sigaction(SIGTERM, &ignore, nullptr);
-    // Likewise SIGCHLD, which the program takes back to wait for its tasks.
-    if (chldIgnored) sigaction(SIGCHLD, &ignore, nullptr);
+    DefaultSignals();
     sigprocmask(SIG_SETMASK, &none, nullptr);
     execve(path.c_str(), argv, env);
-    _exit(127);  // a task that cannot start is not reported
+    // Seen by the parent once it resumes: the task did not start.
+    g_startError = errno != 0 ? errno : ENOEXEC;
+    _exit(127);
   }
+  // The parent resumes once the child has called exec or ended: whether the
+  // task started is known here.
+  if (child < 0) g_startError = errno != 0 ? errno : EAGAIN;
   if (child > 0) handOver.started(child);
   sigprocmask(SIG_SETMASK, &old, nullptr);
-  int status = child > 0 ? WaitForChild(handOver, child) : -1;
-  g_lastStatus = status;
+  TaskResult result;
+  result.waitStatus = child > 0 ? WaitForChild(handOver, child) : -1;
+  result.startError = g_startError;
+  g_lastStatus = result.waitStatus;
   handOver.after();
-  return status;
+  return result;
 }

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/platform.h"
+
 // What the terminal's owner does around a task; the real platform passes
 // the terminal's. Every one of them is called, none may be left empty.
 struct TaskHandOver {
@@ -16,15 +18,18 @@ struct TaskHandOver {
   void (*interrupted)();        // the wait for the child was cut short by a signal
   void (*stopped)(pid_t child);  // the task's group was stopped (Ctrl-Z): as a shell does
   void (*after)();              // the terminal taken back; may end the program
-  bool (*ignoredAtStart)(int sig);
   // The terminal whose foreground the task's group is to have, -1 for none
   // (the program's own group is not that terminal's foreground: cron, &).
   int (*terminalForTask)();
 };
 
-// Runs path -c line and waits for it; its wait status, -1 when it could not
-// be waited for (a program that cannot start ends with 127).
-int RunCommand(const std::string& path, const std::string& line, const TaskHandOver& handOver);
+// Runs path -c line and waits for it: its wait status, -1 when it could not
+// be waited for, and the errno of an exec (or fork) that failed, so a task
+// that never started is told from a shell that ran and exited 127.
+TaskResult RunCommand(const std::string& path, const std::string& line, const TaskHandOver& handOver);
+// The start error of the task being started (0 once it has exec'd): valid
+// from the `started` call on.
+int LastStartError();
 // The wait status of the task that ended last (-1 before any): what the
 // record says of a task after which a signal ended the program.
 int LastTaskStatus();

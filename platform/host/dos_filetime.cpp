@@ -127,7 +127,9 @@ bool WriteFileStamp(int fd, uint32_t packed, std::string* reason) {
     if (reason) *reason = std::strerror(errno);
     return false;
   }
-  if (ReadFileStamp(fd) != packed) {
+  // Compared with the time as mktime made it: in a spring-forward gap the
+  // wall time asked for does not exist, and the time set is an hour on.
+  if (ReadFileStamp(fd) != FatFromUnix(t)) {
     if (reason) *reason = kTimeKept;
     return false;
   }

@@ -2,7 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "platform/host/dos_paths.h"
@@ -11,6 +14,17 @@ bool IsFoundFile(const std::string& path) {
   if (path.empty()) return false;
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string WhyNotRunnable(const std::string& path) {
+  struct stat st {};
+  if (path.empty()) return std::strerror(ENOENT);
+  if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
+  // A folder, a FIFO or a device is refused by exec as a file without the
+  // right to run it is.
+  if (!S_ISREG(st.st_mode)) return std::strerror(EACCES);
+  if (faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) != 0) return std::strerror(errno);
+  return "";
 }
 
 std::string SearchCandidate(const std::string& entry, const std::string& name) {

@@ -4,6 +4,9 @@
 
 // True when path exists and is not a directory.
 bool IsFoundFile(const std::string& path);
+// Why exec could not run path: "" when it is a regular file the user may
+// execute; the system's reason otherwise (a missing file: ENOENT's).
+std::string WhyNotRunnable(const std::string& path);
 // entry + "/" + name, no "/" added when the entry ends in one; an empty entry
 // is the current directory (the bare name).
 std::string SearchCandidate(const std::string& entry, const std::string& name);

@@ -42,6 +42,15 @@ bool FactsOf(int fd, FileFacts* facts, std::string* reason) {
   return true;
 }
 
+bool VersionOf(int fd, FileVersion* version, std::string* reason) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return Fail(reason);
+  version->size = static_cast<long long>(st.st_size);
+  version->mtimeSec = static_cast<long long>(st.st_mtim.tv_sec);
+  version->mtimeNsec = st.st_mtim.tv_nsec;
+  return true;
+}
+
 bool MakeBlocking(int fd, std::string* reason) {
   int flags = fcntl(fd, F_GETFL);
   if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return Fail(reason);

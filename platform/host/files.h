@@ -17,6 +17,15 @@ struct FileFacts {
 int OpenForReading(const std::string& path, std::string* reason);
 // What the open descriptor is (a symbolic link was followed by the open).
 bool FactsOf(int fd, FileFacts* facts, std::string* reason);
+// What a change of the file's contents moves: its size and modification
+// time (not its change time, which the stamp and a chmod move as well).
+struct FileVersion {
+  long long size = 0;
+  long long mtimeSec = 0;
+  long mtimeNsec = 0;
+  bool operator==(const FileVersion&) const = default;
+};
+bool VersionOf(int fd, FileVersion* version, std::string* reason);
 // Reads from then on block as usual.
 bool MakeBlocking(int fd, std::string* reason);
 // Up to size bytes (retried when a signal cuts the read short); 0 at the

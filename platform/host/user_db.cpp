@@ -1,5 +1,6 @@
 #include "platform/host/user_db.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -77,31 +78,82 @@ bool LookUpGroup(gid_t gid, GroupEntry* group, const char* groupFile) {
   return true;
 }
 
-bool UsersFromFilesOnly(const char* nsswitchFile) {
-  std::string text;
-  if (!ReadSmallFileIfThere(nsswitchFile, &text)) return false;
-  for (std::string line : SplitOn(text, '\n')) {
-    line = line.substr(0, line.find('#'));
-    std::vector<std::string> words;
-    for (size_t at = 0; (at = line.find_first_not_of(" \t", at)) != std::string::npos;) {
-      size_t end = line.find_first_of(" \t", at);
-      words.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
-      at = end;
-    }
-    if (words.empty() || (words[0] != "passwd:" && words[0] != "group:")) continue;
-    for (size_t i = 1; i < words.size(); ++i) {
-      const std::string& source = words[i];
-      if (source[0] == '[') {  // an action such as [NOTFOUND=return], to its closing bracket
-        while (i < words.size() && words[i].back() != ']') ++i;
-        continue;
-      }
-      if (source != "files" && source != "systemd") return false;
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\r'; }
+
+// The sources of one line as the C library reads it: the database name,
+// optional blanks, ':', then names, each action in brackets passed over
+// (`files[NOTFOUND=return]ldap` is two sources). false when the line names
+// another database or is not a line the library would take.
+bool SourcesOf(const std::string& line, std::vector<std::string>* sources) {
+  size_t at = 0;
+  while (at < line.size() && IsBlank(line[at])) ++at;
+  size_t nameStart = at;
+  while (at < line.size() && !IsBlank(line[at]) && line[at] != ':') ++at;
+  const std::string name = line.substr(nameStart, at - nameStart);
+  while (at < line.size() && IsBlank(line[at])) ++at;
+  if (at >= line.size() || line[at] != ':' || (name != "passwd" && name != "group")) return false;
+  for (++at; at < line.size();) {
+    if (IsBlank(line[at])) {
+      ++at;
+    } else if (line[at] == '[') {
+      size_t close = line.find(']', at);
+      at = close == std::string::npos ? line.size() : close + 1;
+    } else {
+      size_t start = at;
+      while (at < line.size() && !IsBlank(line[at]) && line[at] != '[') ++at;
+      sources->push_back(line.substr(start, at - start));
     }
   }
   return true;
 }
 
-bool IsPrivateGroup(uid_t uid, gid_t gid, const char* passwdFile, const char* groupFile, const char* nsswitchFile) {
+bool EndsWith(const std::string& text, const char* tail) {
+  const std::string t(tail);
+  return text.size() > t.size() && text.compare(text.size() - t.size(), t.size(), t) == 0;
+}
+
+// systemd's user records can add a member to a group that /etc/group shows
+// without it: it stands for the files only while there are none.
+bool UserRecordsExist(const std::string& root) {
+  for (const char* dir : {"/etc/userdb", "/run/userdb", "/run/host/userdb", "/usr/local/lib/userdb", "/usr/lib/userdb"}) {
+    DIR* d = opendir((root + dir).c_str());
+    if (d == nullptr) continue;
+    bool found = false;
+    while (const dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (EndsWith(name, ".group") || EndsWith(name, ".membership")) found = true;
+      if (found) break;
+    }
+    closedir(d);
+    if (found) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool UsersFromFilesOnly(const char* nsswitchFile, const std::string& root) {
+  std::string text;
+  if (!ReadSmallFileIfThere(nsswitchFile, &text)) return false;
+  bool systemd = false;
+  for (std::string line : SplitOn(text, '\n')) {
+    line = line.substr(0, line.find('#'));
+    std::vector<std::string> sources;
+    if (!SourcesOf(line, &sources)) continue;
+    for (const std::string& source : sources) {
+      if (source == "systemd")
+        systemd = true;
+      else if (source != "files")
+        return false;
+    }
+  }
+  return !systemd || !UserRecordsExist(root);
+}
+
+bool IsPrivateGroup(uid_t uid, gid_t gid, const char* passwdFile, const char* groupFile, const char* nsswitchFile,
+                    const std::string& root) {
   UserEntry user;
   GroupEntry group;
   if (!LookUpUser(uid, &user, passwdFile) || user.gid != gid) return false;
@@ -115,5 +167,5 @@ bool IsPrivateGroup(uid_t uid, gid_t gid, const char* passwdFile, const char* gr
     if (f.size() >= 4 && ParseId(f[3], &lineGid) && lineGid == gid && !(ParseId(f[2], &lineUid) && lineUid == uid))
       return false;
   }
-  return UsersFromFilesOnly(nsswitchFile);
+  return UsersFromFilesOnly(nsswitchFile, root);
 }

@@ -28,9 +28,12 @@ bool LookUpGroup(gid_t gid, GroupEntry* group, const char* groupFile = "/etc/gro
 // as the user, with no member but the user and no other account's primary
 // group. Never where the name service takes users or groups from another
 // source than these files (and systemd's), which could add a member.
+// root: put before the user-record folders (tests).
 bool IsPrivateGroup(uid_t uid, gid_t gid, const char* passwdFile = "/etc/passwd",
-                    const char* groupFile = "/etc/group", const char* nsswitchFile = "/etc/nsswitch.conf");
-// True when nsswitch.conf takes passwd and group from the files (or from
-// systemd, whose users each have a group of their own) alone; also when it
-// is missing, as the C library then reads the files.
-bool UsersFromFilesOnly(const char* nsswitchFile = "/etc/nsswitch.conf");
+                    const char* groupFile = "/etc/group", const char* nsswitchFile = "/etc/nsswitch.conf",
+                    const std::string& root = "");
+// True when nsswitch.conf, read as the C library reads it, takes passwd and
+// group from the files alone, or from systemd while it holds no user records
+// (*.group, *.membership in its userdb folders under root) that could add a
+// member; also when it is missing, as the C library then reads the files.
+bool UsersFromFilesOnly(const char* nsswitchFile = "/etc/nsswitch.conf", const std::string& root = "");

@@ -34,7 +34,7 @@ class QuietPlatform : public Platform {
   void MouseReporting(bool) override {}
   void KeepKey(const KeyEvent&) override {}  // it reads none
   Background AskBackground() override { return Background::Unknown; }
-  int RunProgram(const std::string&, const std::string&) override { return -1; }
+  TaskResult RunProgram(const std::string&, const std::string&) override { return TaskResult{-1, 0}; }
 
  private:
   std::string cwd_;

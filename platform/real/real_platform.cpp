@@ -42,13 +42,12 @@ RealPlatform* g_real = nullptr;
 // The run hears of a task's start only when no signal is about to end it.
 void TaskStarted(pid_t child) {
   TerminalTaskStarted(child);
-  if (!TerminalEndPending()) TaskHasStarted();
+  if (!TerminalEndPending() && LastStartError() == 0) TaskHasStarted();
 }
 
 // The terminal's owner hands the terminal over around each task.
 constexpr TaskHandOver kTerminalHandOver{&TerminalBeforeTask, &TaskStarted,        &TerminalDuringTask,
-                                         &TerminalTaskStopped, &TerminalAfterTask, &TerminalIgnoredAtStart,
-                                         &TerminalForTask};
+                                         &TerminalTaskStopped, &TerminalAfterTask, &TerminalForTask};
 
 // A second ending signal ends the program from its handler: the stamp of a
 // run that started no task goes back all the same.
@@ -298,7 +297,7 @@ void RealPlatform::SettleReplies() {
   keyboard_.SetRepliesOwed(false);  // a terminal that never ends its answers costs one wait
 }
 
-int RealPlatform::RunProgram(const std::string& path, const std::string& line) {
+TaskResult RealPlatform::RunProgram(const std::string& path, const std::string& line) {
   SettleReplies();
   Screen& screen = TheScreen();
   if (plain_) {
@@ -310,10 +309,10 @@ int RealPlatform::RunProgram(const std::string& path, const std::string& line) {
   // The task may draw anything and leave any colours in force.
   renderer_.Forget();
   TerminalSetEndMove(renderer_.EndMove());
-  int status = RunCommand(path, line, kTerminalHandOver);
+  TaskResult result = RunCommand(path, line, kTerminalHandOver);
   plainWriter_.TaskRan();
   if (mouseOn_) MouseReporting(true);
-  return status;
+  return result;
 }
 
 bool RealPlatform::Recording() {

@@ -44,7 +44,7 @@ class RealPlatform : public Platform {
   void MouseReporting(bool on) override;
   void KeepKey(const KeyEvent& key) override;
   Background AskBackground() override;
-  int RunProgram(const std::string& path, const std::string& line) override;
+  TaskResult RunProgram(const std::string& path, const std::string& line) override;
   void Record(const std::string& fields) override;
   bool Recording() override;
 

@@ -88,14 +88,20 @@ KeyEvent ScriptedPlatform::ReadKey() {
   return k;
 }
 
-int ScriptedPlatform::RunProgram(const std::string& path, const std::string& line) {
+TaskResult ScriptedPlatform::RunProgram(const std::string& path, const std::string& line) {
   shellCalls.push_back({path, line});
+  int startError = 0;
+  if (!startErrors.empty()) {
+    startError = startErrors.front();
+    startErrors.pop_front();
+  }
+  if (startError != 0) return TaskResult{127 << 8, startError};
   TaskHasStarted();
   if (onRun) onRun(shellCalls.back());
-  if (taskStatuses.empty()) return 0;
+  if (taskStatuses.empty()) return TaskResult{};
   int status = taskStatuses.front();
   taskStatuses.pop_front();
-  return status;
+  return TaskResult{status, 0};
 }
 
 void ResetRunState();  // run/run_state.h

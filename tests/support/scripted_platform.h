@@ -50,6 +50,10 @@ class ScriptedPlatform : public Platform {
   std::function<void(const ShellCall&)> onRun;  // runs instead of a real shell
   // The wait status each task ends with, in turn; 0 (exit 0) when none is left.
   std::deque<int> taskStatuses;
+  // The exec errors tasks fail to start with, in turn (0: it starts); a
+  // task that does not start takes no wait status and never tells the run
+  // it started.
+  std::deque<int> startErrors;
   // The record's lines as the run gives them (without the time).
   std::vector<std::string> record;
   int64_t waitedMs = 0;
@@ -100,7 +104,7 @@ class ScriptedPlatform : public Platform {
     backgroundAsks++;
     return background;
   }
-  int RunProgram(const std::string& path, const std::string& line) override;
+  TaskResult RunProgram(const std::string& path, const std::string& line) override;
   void Record(const std::string& fields) override { record.push_back(fields); }
   bool Recording() override { return true; }
 
