@@ -86,9 +86,13 @@ class Platform {
   // handed out again, in the order kept, before any key still to come.
   virtual void KeepKey(const KeyEvent& key) = 0;
   // Asks the terminal for its background colour, a bounded wait; keys that
-  // come before the answer are kept. Unknown where it cannot tell, or where
-  // bytes already wait to be read (they are the user's, not an answer).
+  // come before the answer are kept. Nothing is asked where bytes already
+  // wait to be read (they are the user's, not an answer); without an answer,
+  // UnaskedBackground's.
   virtual Background AskBackground() = 0;
+  // The background as the environment tells it (COLORFGBG), nothing asked:
+  // for a start whose type-ahead is the shell's.
+  virtual Background UnaskedBackground() { return Background::Unknown; }
 
   // Runs path with the arguments "-c" and line, waits for it to end; the
   // task's wait status (as waitpid gives it), -1 when it could not start.

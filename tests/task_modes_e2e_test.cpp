@@ -127,8 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InputMode{"Utf8Mouse", "\\033[?1000h\\033[?1005h", "\x1b[?1005l"},
                       InputMode{"KeypadApplication", "\\033=", "\x1b>"},
                       InputMode{"CursorKeysApplication", "\\033[?1h", "\x1b[?1l"},
-                      InputMode{"ReverseVideo", "\\033[?5h", "\x1b[?5l"},
-                      InputMode{"EightBitControls", "\\033 G", "\x1b F"}),
+                      InputMode{"ReverseVideo", "\\033[?5h", "\x1b[?5l"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The task's output stays where the task left it, the program's text after

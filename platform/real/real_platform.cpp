@@ -119,6 +119,20 @@ int ColourCountFrom(const std::string& noColor, const std::string& colorTerm, bo
   return terminfoColours;
 }
 
+Background BackgroundFromColorFgBg(const std::string& value) {
+  size_t semi = value.rfind(';');
+  if (semi == std::string::npos) return Background::Unknown;
+  std::string last = value.substr(semi + 1);
+  if (last == "7" || last == "15") return Background::Light;
+  if (last.size() == 1 && last[0] >= '0' && last[0] <= '8') return Background::Dark;
+  return Background::Unknown;
+}
+
+bool MouseReportingUsable(const std::string& sty, const std::string& term, const std::string& tmux) {
+  if (!sty.empty()) return false;
+  return !(term.starts_with("screen") && tmux.empty());
+}
+
 RealPlatform::RealPlatform(int keyFd, int outFd)
     : outFd_(outFd), plain_(PlainTextOutput(outFd)), keyboard_(keyFd) {
   // With neither end a terminal, nothing of the terminal's description is
@@ -127,6 +141,7 @@ RealPlatform::RealPlatform(int keyFd, int outFd)
   if (!plain_ || isatty(keyFd)) facts = ReadTerminfo(EnvValue("TERM"));
   keyboard_.SetKf1(facts.kf1);
   keysFromTerminal_ = isatty(keyFd) == 1;
+  mouseUsable_ = MouseReportingUsable(EnvValue("STY"), EnvValue("TERM"), EnvValue("TMUX"));
   colours_ = plain_ ? 0 : ColourCountFrom(EnvValue("NO_COLOR"), EnvValue("COLORTERM"), facts.known, facts.colours);
   renderer_.SetMonochrome(colours_ == 0);
   renderer_.SetErasesChars(facts.erasesChars);
@@ -257,7 +272,7 @@ void RealPlatform::MouseReporting(bool on) {
   }
   keyboard_.SetMouseWanted(on);
   mouseOn_ = on;
-  if (plain_) return;
+  if (plain_ || !mouseUsable_) return;
   TerminalWrite(on ? esc::kMouseOn : esc::kMouseOff);
 }
 
@@ -285,10 +300,16 @@ Background RealPlatform::AwaitReplies(int ms) {
 Background RealPlatform::AskBackground() {
   // Bytes already waiting are the user's: a reply behind them could be
   // taken for keys by whatever reads them next, so nothing is asked.
-  if (plain_ || !keysFromTerminal_ || keyboard_.BytesWaiting()) return Background::Unknown;
+  if (plain_) return Background::Unknown;
+  if (!keysFromTerminal_ || keyboard_.BytesWaiting()) return UnaskedBackground();
   TerminalWrite(esc::kAskBackground);
   keyboard_.SetRepliesOwed(true);
-  return AwaitReplies(kReplyWaitMs);
+  Background found = AwaitReplies(kReplyWaitMs);
+  return found == Background::Unknown ? UnaskedBackground() : found;
+}
+
+Background RealPlatform::UnaskedBackground() {
+  return plain_ ? Background::Unknown : BackgroundFromColorFgBg(EnvValue("COLORFGBG"));
 }
 
 void RealPlatform::SettleReplies() {

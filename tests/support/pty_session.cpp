@@ -106,7 +106,28 @@ void VirtualTerminal::OnOutput(const char* s, size_t len, void* user) {
 }
 
 void VirtualTerminal::Feed(std::string_view bytes) {
-  if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
+  // libvterm knows the alternate screen only as 1047 and 1049; every
+  // terminal the program is tried on knows 47 as well (switch, clear
+  // nothing, move no cursor), and that is what it is fed as here.
+  constexpr std::string_view k47 = "\x1b[?47";
+  std::string in = feedHeld_ + std::string(bytes);
+  feedHeld_.clear();
+  std::string out;
+  for (size_t i = 0; i < in.size();) {
+    std::string_view rest = std::string_view(in).substr(i);
+    if (rest.size() < k47.size() + 1 && k47.substr(0, std::min(rest.size(), k47.size())) == rest.substr(0, std::min(rest.size(), k47.size()))) {
+      feedHeld_ = std::string(rest);  // perhaps the start of one, cut by the read
+      break;
+    }
+    if (rest.starts_with(k47) && (rest[k47.size()] == 'h' || rest[k47.size()] == 'l')) {
+      out += "\x1b[?1047";
+      out += rest[k47.size()];
+      i += k47.size() + 1;
+      continue;
+    }
+    out += in[i++];
+  }
+  if (!out.empty()) vterm_input_write(vt_, out.data(), out.size());
 }
 
 void VirtualTerminal::Resize(int cols, int rows) {
@@ -218,7 +239,7 @@ PtySession::PtySession(PtyOptions options) : options_(std::move(options)), term_
   tcgetattr(slave_, &before_);
 
   // Everything the child needs is prepared before the fork.
-  std::vector<std::string> cleared = {"NO_COLOR", "COLORTERM", "LINES", "COLUMNS", "TERM"};
+  std::vector<std::string> cleared = {"NO_COLOR", "COLORTERM", "LINES", "COLUMNS", "TERM", "COLORFGBG", "STY", "TMUX"};
   cleared.insert(cleared.end(), options_.unsetEnv.begin(), options_.unsetEnv.end());
   std::vector<std::pair<std::string, std::string>> set;
   bool termGiven = false;

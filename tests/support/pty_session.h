@@ -95,6 +95,7 @@ class VirtualTerminal {
   int bells_ = 0;
   int scrolled_ = 0;
   std::string replies_;
+  std::string feedHeld_;  // the cut start of what Feed translates
 };
 
 struct PtyOptions {
@@ -105,7 +106,7 @@ struct PtyOptions {
   int rows = 25;
   // TERM for the program; "" leaves TERM unset.
   std::string term = "xterm-256color";
-  // Added to (or replacing in) the test's environment. NO_COLOR, COLORTERM,
+  // Added to (or replacing in) the test's environment. NO_COLOR, COLORTERM, COLORFGBG, STY, TMUX,
   // LINES and COLUMNS are removed unless given here, so the developer's own
   // settings never change a result.
   std::vector<std::pair<std::string, std::string>> setEnv;
