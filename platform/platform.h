@@ -80,6 +80,14 @@ class Platform {
   // Pause a few ms between frames of an exploding box (nothing in plain-text mode).
   virtual void FramePause() = 0;
   virtual bool KeyWaiting() = 0;
+  // Waits up to ms for a key (or the end of input); true when one is there.
+  // A lone Escape is told from Alt and a key by when its bytes came, not by
+  // when the wait looked.
+  virtual bool KeyWithin(int ms) {
+    if (KeyWaiting()) return true;
+    Wait(ms);
+    return KeyWaiting();
+  }
   virtual KeyEvent ReadKey() = 0;  // blocks; kKeyEndOfInput when input has ended
   virtual void MouseReporting(bool on) = 0;
   // A key read while the program waited for something else (the run lock):

@@ -151,24 +151,25 @@ TEST(BackgroundQuery, AnAlreadyRunStartGoesByColorFgBg) {
   EXPECT_EQ(s.Look(1, row).bg, 0) << "black";
 }
 
-// Answers that come after the wait are read before the first task gets the
-// terminal, so its read has only what was typed; the late answer changes no
-// colour.
-TEST(BackgroundQuery, ALateAnswerIsDroppedBeforeATaskReads) {
+// An answer that comes after the wait is owed no more: it is dropped by the
+// key read it comes into (here the menu's), and changes no colour; keys
+// typed with the choice reach the task.
+TEST(BackgroundQuery, ALateAnswerIsDroppedByTheKeyReadItComesInto) {
   e2e::Dir dir;
   const std::string cfg = dir / "daily.cfg";
-  e2e::WriteDue(cfg, "#Late\n\n\n\nread x; echo \"[$x]\" > got.txt\n");
+  e2e::WriteDue(cfg, "#Late\n*ASK*\n\n\nread x; echo \"[$x]\" > got.txt\n");
   PtyOptions o = StartInDir(dir.path, {cfg, "/D"});
   o.unsetEnv = {"COMSPEC"};
   o.backgroundReply = "\x1b]11;rgb:ffff/ffff/ffff\x1b\\";
   o.replyDelayMs = 400;
   PtySession s(o);
-  ASSERT_TRUE(s.WaitForText("Executing TarnWick Tasks")) << s.ScreenText();
+  ASSERT_TRUE(s.WaitForText(kMenuTitle)) << s.ScreenText();
+  s.Pump(600);  // the answer has come, into the menu's read
   const int row = RowWith(s, kDateLine);
   ASSERT_GT(row, 0);
   EXPECT_TRUE(s.Look(1, row).bgDefault) << "the answer came too late";
-  ASSERT_TRUE(s.WaitForText("Running Task #1", 15000)) << s.ScreenText();
-  s.Send("typed\r");
+  EXPECT_TRUE(s.Term().Contains(kMenuTitle)) << "no byte of it chose";
+  s.Send("1typed\r");
   ExitStatus end = s.WaitForExit(30000);
   ASSERT_TRUE(end.ended) << s.ScreenText();
   EXPECT_EQ(end.code, 0);

@@ -27,8 +27,7 @@ namespace {
 
 constexpr int kDirectColour = 1 << 24;
 constexpr int kFramePauseMs = 8;
-// How long the terminal's answers to the background query are waited for,
-// and as long again for a late one before a task or the end.
+// How long the terminal's answers to the background query are waited for.
 constexpr int kReplyWaitMs = 100;
 // In plain-text mode the pauses for reading (a second or more) and the
 // animation steps (a few ms) are left out; the steps between them are the
@@ -257,6 +256,7 @@ void RealPlatform::FramePause() {
 }
 
 bool RealPlatform::KeyWaiting() { return keyboard_.KeyWaiting(); }
+bool RealPlatform::KeyWithin(int ms) { return keyboard_.KeyWithin(ms); }
 KeyEvent RealPlatform::ReadKey() { return keyboard_.ReadKey(); }
 void RealPlatform::KeepKey(const KeyEvent& key) { keyboard_.Keep(key); }
 
@@ -266,8 +266,8 @@ void RealPlatform::MouseReporting(bool on) {
   if (!on) keyboard_.TakeMouseRelease(kMouseReleaseWaitMs);
   if (on) {
     // A click reported before the menu was drawn (reporting left on by
-    // another program) chose nothing the user could see: dropped before
-    // reports are asked for, keys typed ahead stay.
+    // another program) chose nothing the user could see: dropped when read,
+    // wherever it stands among the keys typed ahead.
     keyboard_.DropEarlyMouse();
   }
   keyboard_.SetMouseWanted(on);
@@ -294,6 +294,10 @@ Background RealPlatform::AwaitReplies(int ms) {
       keyboard_.Keep(k);  // typed before the answers came: this run's key
   }
   keyboard_.SetRepliesWanted(false);
+  // A terminal that has not answered by now owes nothing: no later wait
+  // reads for it, so keys typed ahead stay for the task. A late answer
+  // that comes while keys are read is dropped there.
+  keyboard_.SetRepliesOwed(false);
   return found;
 }
 
@@ -312,15 +316,7 @@ Background RealPlatform::UnaskedBackground() {
   return plain_ ? Background::Unknown : BackgroundFromColorFgBg(EnvValue("COLORFGBG"));
 }
 
-void RealPlatform::SettleReplies() {
-  // A reply that came while keys were read was dropped there, and is owed
-  // no more.
-  if (keyboard_.RepliesOwed()) AwaitReplies(kReplyWaitMs);
-  keyboard_.SetRepliesOwed(false);  // a terminal that never ends its answers costs one wait
-}
-
 int RealPlatform::RunProgram(const std::string& path, const std::string& line) {
-  SettleReplies();
   Screen& screen = TheScreen();
   if (plain_) {
     // Console text written since the last task goes out before this one's.
@@ -361,7 +357,6 @@ void RealPlatform::AtExit(Screen& screen) {
   if (plain_) {
     TerminalWrite(plainWriter_.Checkpoint(screen));
   } else {
-    SettleReplies();
     Flush(screen);
   }
 }

@@ -40,6 +40,7 @@ class RealPlatform : public Platform {
   void Wait(int ms) override;
   void FramePause() override;
   bool KeyWaiting() override;
+  bool KeyWithin(int ms) override;
   KeyEvent ReadKey() override;
   void MouseReporting(bool on) override;
   void KeepKey(const KeyEvent& key) override;
@@ -65,9 +66,6 @@ class RealPlatform : public Platform {
   // background query's answers; keys are kept. The background found, or
   // Unknown.
   Background AwaitReplies(int ms);
-  // A reply still owed is read and dropped before the terminal is handed
-  // to a task or given back.
-  void SettleReplies();
 
   int outFd_;
   bool plain_;

@@ -235,8 +235,12 @@ PtySession::PtySession(PtyOptions options) : options_(std::move(options)), term_
   if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) return;
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(slave_, F_SETFD, FD_CLOEXEC);
-  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   tcgetattr(slave_, &before_);
+  if (!options_.typedBeforeStart.empty()) {
+    ssize_t w = write(master_, options_.typedBeforeStart.data(), options_.typedBeforeStart.size());
+    (void)w;
+  }
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 
   // Everything the child needs is prepared before the fork.
   std::vector<std::string> cleared = {"NO_COLOR", "COLORTERM", "LINES", "COLUMNS", "TERM", "COLORFGBG", "STY", "TMUX"};
@@ -343,6 +347,11 @@ void PtySession::Send(std::string_view bytes) {
   }
 }
 
+void PtySession::HangUp() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
 void PtySession::Signal(int sig) {
   if (pid_ > 0 && Running()) kill(pid_, sig);
 }
@@ -368,6 +377,7 @@ void PtySession::ReadAvailable(int timeoutMs) {
     term_.Feed(std::string_view(buf, static_cast<size_t>(n)));
   }
   std::string replies = term_.TakeReplies();
+  if (!options_.answers) return;
   if (!options_.backgroundReply.empty()) {
     constexpr std::string_view kAsk = "\x1b]11;?";
     size_t at = output_.find(kAsk, askLookedAt_);

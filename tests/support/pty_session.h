@@ -120,6 +120,12 @@ struct PtyOptions {
   std::string backgroundReply;
   // The terminal's answers to queries go this much later (a slow link).
   int replyDelayMs = 0;
+  // False: the terminal answers no query at all (pyte, an expect script, a
+  // serial line); the test may send answers of its own.
+  bool answers = true;
+  // Typed before the program starts (while the terminal is still in the
+  // mode found): type-ahead the program finds waiting.
+  std::string typedBeforeStart;
 };
 
 // The program is started as a job of a tiny session leader (as under a
@@ -146,6 +152,8 @@ class PtySession {
   void Send(std::string_view bytes);
   // Sends a signal to the program itself (not its process group).
   void Signal(int sig);
+  // Closes the terminal's master side: the terminal hangs up.
+  void HangUp();
   // Reads what the program writes, for ms.
   void Pump(int ms);
   // Reads until no byte has come for quietMs (or maxMs passed).
