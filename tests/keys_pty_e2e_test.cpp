@@ -49,7 +49,8 @@ struct Row {
 
 void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
 
-const std::string kWhiteAnswer = "\x1b]11;rgb:ffff/ffff/ffff\x1b\\" "\x1b[?62;22c";
+// Digits of choices inside: a byte of it read as a key would choose.
+const std::string kAnswer = "\x1b]11;rgb:3333/3333/3333\x1b\\" "\x1b[?62;22c";
 const std::string kPasteU00DB = "\x1b[200~\xc3\x9b" "201~1\x1b[201~";    // 9B inside the character
 const std::string kPasteU4E1B = "\x1b[200~\xe4\xb8\x9b" "201~1\x1b[201~";
 const std::string kLongCsi = "\x1b[" + std::string(5000, '2') + "1~";
@@ -58,16 +59,16 @@ const std::string kClickOnTopic3 = "\x1b[<0;30;22M";
 const Row kRows[] = {
     // The answer to the program's own question, held back after its opener
     // or inside it, past the wait for it: dropped whole by the menu's read.
-    {"AnswerCutAfterItsOpenerShort", When::AsTheAnswer, kWhiteAnswer, 2, kShort, Outcome::NothingChosen},
-    {"AnswerCutAfterItsOpenerLong", When::AsTheAnswer, kWhiteAnswer, 2, kLong, Outcome::NothingChosen},
-    {"AnswerStalledInside", When::AsTheAnswer, kWhiteAnswer, 6, kStall, Outcome::NothingChosen},
-    {"AnswerIn8BitFormCutLong", When::AsTheAnswer, "\x9d" "11;rgb:0/0/0\x07\x9b?1;2c", 1, kLong,
+    {"AnswerCutAfterItsOpenerShort", When::AsTheAnswer, kAnswer, 2, kShort, Outcome::NothingChosen},
+    {"AnswerCutAfterItsOpenerLong", When::AsTheAnswer, kAnswer, 2, kLong, Outcome::NothingChosen},
+    {"AnswerStalledInside", When::AsTheAnswer, kAnswer, 6, kStall, Outcome::NothingChosen},
+    {"AnswerIn8BitFormStalled", When::AsTheAnswer, "\x9d" "11;rgb:3/3/3\x07\x9b?1;2c", 1, kStall,
      Outcome::NothingChosen},
     // Strings at the menu, once begun, are read to their end.
-    {"DcsCutLong", When::AtTheMenu, "\x1bP1$r0m\x1b\\", 3, kLong, Outcome::NothingChosen},
+    {"DcsStalled", When::AtTheMenu, "\x1bP1$r3m\x1b\\", 3, kStall, Outcome::NothingChosen},
     {"ApcStalled", When::AtTheMenu, "\x1b_Gi=31;OK\x1b\\", 5, kStall, Outcome::NothingChosen},
     {"OscHoldingA3CutShort", When::AtTheMenu, "\x1b]2;3\x07", 3, kShort, Outcome::NothingChosen},
-    {"PmCutLong", When::AtTheMenu, "\x1b^3\x1b\\", 3, kLong, Outcome::NothingChosen},
+    {"PmStalled", When::AtTheMenu, "\x1b^x3\x1b\\", 3, kStall, Outcome::NothingChosen},
     // Where no answer is owed an ESC ] with nothing after it in time is
     // Alt+], and what follows is typed.
     {"AltBracketThenThree", When::AtTheMenu, "\x1b]3", 2, kLong, Outcome::QuitAndUpdate},
