@@ -312,3 +312,22 @@ TEST_F(KeyboardTest, DroppingEarlyMouseReadsNothingAhead) {
   EXPECT_EQ(kb.ReadKey().key, '1');
   EXPECT_EQ(LeftInThePipe(), "hello\r");
 }
+
+// A polling wait (the lock wait, a help window) tells Escape from Alt and a
+// key by when the bytes came, as the menu does: an ESC and a key 80 ms
+// later are two keys, though both are in when the wait looks.
+TEST_F(KeyboardTest, AKeyWithinAWaitIsEscapeWhenTheNextByteCameLate) {
+  Keyboard kb(fds[0]);
+  std::thread typing([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Type("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    Type("x");
+  });
+  EXPECT_TRUE(kb.KeyWithin(100));
+  EXPECT_EQ(kb.ReadKey().key, kKeyEscape);
+  typing.join();
+  EXPECT_TRUE(kb.KeyWithin(100));
+  EXPECT_EQ(kb.ReadKey().key, 'x');
+  EXPECT_FALSE(kb.KeyWithin(30)) << "nothing more";
+}
