@@ -125,6 +125,8 @@ tmux -L census capture-pane -p >"$out/tmux-pause.txt"
 tmux -L census send-keys x
 sleep 6
 tmux -L census capture-pane -p >"$out/tmux-end.txt"
+# The second task left the alternate screen on: 0 here, the main screen is back.
+tmux -L census display -p 'alternate screen on: #{alternate_on}' >>"$out/tmux-end.txt"
 tmux -L census kill-server
 echo "tmux: $out/tmux-pause.txt $out/tmux-end.txt"
 
