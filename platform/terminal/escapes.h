@@ -30,10 +30,10 @@ constexpr char kMouseOff[] = "\x1b[?1000l\x1b[?1015l\x1b[?1006l";
 // Modes a task may leave on that would change what the terminal sends or
 // shows: bracketed paste (2004), focus reports (1004), the 1005 mouse form,
 // keypad application mode (ESC >), cursor-key application mode, reverse
-// video (DECSCNM). No 7-bit controls are selected (ESC SP F): a terminal
-// that does not know the code prints its F, and the keyboard reads 8-bit
-// controls anyway. A shell's
-// line editor turns on again what it uses at its next prompt.
+// video (DECSCNM). A shell's line editor turns on again what it uses at its
+// next prompt. No 7-bit controls are selected (ESC SP F): a terminal that
+// does not know the code prints its F, and the keyboard reads 8-bit
+// controls anyway.
 #define TARNWICK_MODES_OFF "\x1b[?2004l\x1b[?1004l\x1b[?1005l\x1b>\x1b[?1l\x1b[?5l"
 // What the terminal gets back on every way out (and around a task):
 // default colours, cursor visible, mouse reporting and the modes above off.
