@@ -42,7 +42,7 @@ work="$(mktemp -d /tmp/tarnwick-census-XXXXXX)"
 display=":$((90 + $$ % 100))"
 Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null; tmux -L census kill-server 2>/dev/null; screen -S census -X quit >/dev/null 2>&1; rm -rf "$work"' EXIT
+trap 'kill $xvfb 2>/dev/null; tmux -L census kill-server 2>/dev/null; screen -S census -X quit >/dev/null 2>&1; rm -rf "$work"; true' EXIT
 export DISPLAY="$display"
 sleep 1
 
@@ -51,7 +51,16 @@ sleep 1
 prepare() {
   dir="$work/$1"
   mkdir -p "$dir"
-  printf '# Census\n*ALLNOCLEAR*\n\n\n*PAUSE*\nprintf '"'"'first task line\\nsecond task line\\n'"'"'\nprintf '"'"'\\033[?1049h\\033[2Jon the alternate screen\\n'"'"'\necho last task\n' >"$dir/daily.cfg"
+  cat >"$dir/daily.cfg" <<'EOF'
+# Census
+*ALLNOCLEAR*
+
+
+*PAUSE*
+printf 'first task line\nsecond task line\n'
+printf '\033[?1049h\033[2Jon the alternate screen\n'
+echo last task
+EOF
   touch -d '2 days ago' "$dir/daily.cfg"
   cat >"$dir/run.sh" <<EOF
 #!/bin/sh

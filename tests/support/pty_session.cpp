@@ -115,7 +115,8 @@ void VirtualTerminal::Feed(std::string_view bytes) {
   std::string out;
   for (size_t i = 0; i < in.size();) {
     std::string_view rest = std::string_view(in).substr(i);
-    if (rest.size() < k47.size() + 1 && k47.substr(0, std::min(rest.size(), k47.size())) == rest.substr(0, std::min(rest.size(), k47.size()))) {
+    const size_t n = std::min(rest.size(), k47.size());
+    if (rest.size() <= k47.size() && k47.substr(0, n) == rest.substr(0, n)) {
       feedHeld_ = std::string(rest);  // perhaps the start of one, cut by the read
       break;
     }
