@@ -46,16 +46,19 @@ struct KeyEvent {
 enum class Skip : uint8_t {
   None,
   Csi,     // up to its final byte
-  String,  // OSC, DCS, APC, PM or SOS: up to BEL, ST, CAN or SUB
+  Osc,     // OSC: up to BEL or ST, or a control that ends it early
+  String,  // DCS, APC, PM or SOS: up to ST, or a control that ends it early
   Paste,   // a bracketed paste's content: up to its end mark
 };
 
 // How long an incomplete front waits for its next byte before it is decoded
 // as it stands (DecodeKey with more = false).
 enum class Wait : uint8_t {
-  Escape,   // an ESC alone, or with what opens a string: the escape timeout
-  Silence,  // a string or a UTF-8 character under way: until the input falls silent
-  Final,    // a CSI or SS3 sequence: until its final byte, whatever the gaps
+  Escape,   // an ESC alone: the escape timeout
+  Opener,   // an ESC and what opens a string: the escape timeout, but while
+            // the terminal owes a reply as long as Final
+  Silence,  // a UTF-8 character under way: until the input falls silent
+  Final,    // a CSI, SS3 or string under way: to its end, whatever the gaps
 };
 
 // Result of decoding the front of a byte buffer.

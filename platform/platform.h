@@ -91,15 +91,27 @@ class Platform {
   // Pause a few ms between frames of an exploding box (nothing in plain-text mode).
   virtual void FramePause() = 0;
   virtual bool KeyWaiting() = 0;
+  // Waits up to ms for a key (or the end of input); true when one is there.
+  // A lone Escape is told from Alt and a key by when its bytes came, not by
+  // when the wait looked.
+  virtual bool KeyWithin(int ms) {
+    if (KeyWaiting()) return true;
+    Wait(ms);
+    return KeyWaiting();
+  }
   virtual KeyEvent ReadKey() = 0;  // blocks; kKeyEndOfInput when input has ended
   virtual void MouseReporting(bool on) = 0;
   // A key read while the program waited for something else (the run lock):
   // handed out again, in the order kept, before any key still to come.
   virtual void KeepKey(const KeyEvent& key) = 0;
   // Asks the terminal for its background colour, a bounded wait; keys that
-  // come before the answer are kept. Unknown where it cannot tell, or where
-  // bytes already wait to be read (they are the user's, not an answer).
+  // come before the answer are kept. Nothing is asked where bytes already
+  // wait to be read (they are the user's, not an answer); without an answer,
+  // UnaskedBackground's.
   virtual Background AskBackground() = 0;
+  // The background as the environment tells it (COLORFGBG), nothing asked:
+  // for a start whose type-ahead is the shell's.
+  virtual Background UnaskedBackground() { return Background::Unknown; }
 
   // Runs path with the arguments "-c" and line, waits for it to end; how it
   // ended, or why it could not start (then the task-start hook is not called).

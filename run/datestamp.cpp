@@ -40,9 +40,11 @@ bool WaitForRunLock() {
   LockWaitingLine();
   bool inputEnded = false;
   std::vector<KeyEvent> typed;
-  while (true) {
+  while (!TryRunLock(&State.Lock)) {
     // One key a step at most: at the end of input the wait simply goes on.
-    if (!inputEnded && ThePlatform().KeyWaiting()) {
+    if (inputEnded) {
+      ThePlatform().Wait(kLockStepMs);
+    } else if (ThePlatform().KeyWithin(kLockStepMs)) {
       KeyEvent key = ThePlatform().ReadKey();
       if (key.key == kKeyEscape) return false;
       if (key.key == kKeyEndOfInput)
@@ -50,8 +52,6 @@ bool WaitForRunLock() {
       else
         typed.push_back(key);
     }
-    if (TryRunLock(&State.Lock)) break;
-    ThePlatform().Wait(kLockStepMs);
   }
   WipeLockWaitingLine();
   // The other keys typed while waiting are this run's: its next prompt

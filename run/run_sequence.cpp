@@ -60,12 +60,14 @@ void StartUpSteps() {
   State.TodayText.DayText = TwoDigits(State.Today.Day);
 }
 
-// The run reads keys from here on, so the terminal may be asked for its
-// background (an already-run start never asks: what is typed then is the
-// shell's). On a light one the text drawn so far goes on black at once.
-void LearnBackground() {
+// Where the run reads keys, the terminal may be asked for its background;
+// an already-run start never asks (what is typed then is the shell's), it
+// goes by what the environment says. On a light background the text drawn
+// so far goes on black at once.
+void LearnBackground(bool ask) {
   if (StartVideoMode() % 256 == 7) return;  // no colours: nothing to make readable
-  if (ThePlatform().AskBackground() != Background::Light) return;
+  Background b = ask ? ThePlatform().AskBackground() : ThePlatform().UnaskedBackground();
+  if (b != Background::Light) return;
   SetLightBackground(TheScreen());
   Flush();
 }
@@ -100,11 +102,12 @@ void Phases(const std::vector<std::string>& params) {
   if (!TakeRunLock()) AbortOutcome();
   ReadDatestamp();
   if (!TasksDue() && !HasSwitch("/R")) {
+    LearnBackground(false);
     StartDateLines();
     DateLines();
     AlreadyRunBanner();
   }
-  LearnBackground();
+  LearnBackground(true);
   RecordStart(TasksDue());
   HeaderScan();
   StartDateLines();

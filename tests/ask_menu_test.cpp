@@ -588,3 +588,42 @@ TEST(AskMenuPtyInput, InputAtItsEndLeavesTheMenuAsEscapeDoes) {
   EXPECT_TRUE(session.Term().Contains(kNotUpdated48)) << session.ScreenText();
   EXPECT_EQ(session.Term().MouseMode(), 0);
 }
+
+// GNU screen holds a lone Escape while mouse reports are on: there the menu
+// asks for none, and Escape leaves it at once.
+class AskMenuUnderScreen : public ::testing::TestWithParam<std::vector<std::pair<std::string, std::string>>> {};
+
+TEST_P(AskMenuUnderScreen, TurnsNoMouseReportingOnAndEscapeAborts) {
+  PtyDueFile file;
+  PtyOptions options = file.Options();
+  options.setEnv = GetParam();
+  PtySession session(options);
+  ASSERT_TRUE(session.WaitForText("What do you want to do?")) << session.ScreenText();
+  session.WaitQuiet(100);
+  EXPECT_EQ(session.Term().MouseMode(), 0);
+  EXPECT_EQ(session.Output().find("\x1b[?1000h"), std::string::npos);
+  session.Send("\x1b");
+  ExitStatus end = session.WaitForExit();
+  ASSERT_TRUE(end.ended) << session.ScreenText();
+  EXPECT_EQ(end.code, 0);
+  EXPECT_FALSE(file.TasksRan());
+  EXPECT_TRUE(session.Term().Contains(kNotUpdated48)) << session.ScreenText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screen, AskMenuUnderScreen,
+    ::testing::Values(std::vector<std::pair<std::string, std::string>>{{"STY", "1234.pts-0.host"}},
+                      std::vector<std::pair<std::string, std::string>>{{"TERM", "screen.xterm-256color"}},
+                      std::vector<std::pair<std::string, std::string>>{{"STY", "1.x"}, {"TERM", "screen"}}));
+
+// tmux sets TERM=screen too, and keeps the mouse.
+TEST(AskMenuUnderTmux, TurnsMouseReportingOn) {
+  PtyDueFile file;
+  PtyOptions options = file.Options();
+  options.setEnv = {{"TERM", "screen-256color"}, {"TMUX", "/tmp/tmux-0/default,1,0"}};
+  PtySession session(options);
+  ASSERT_TRUE(session.WaitForText("What do you want to do?")) << session.ScreenText();
+  EXPECT_NE(session.Term().MouseMode(), 0);
+  session.Send("4");
+  EXPECT_TRUE(session.WaitForExit().ended);
+}

@@ -158,12 +158,15 @@ TEST_F(KeyboardTest, ASequenceWhoseRestComesLateIsStillOneKey) {
   }
 }
 
-TEST_F(KeyboardTest, AStringThatStopsComingEndsAndTheNextKeyIsAKey) {
+TEST_F(KeyboardTest, AStringThatStopsComingWaitsAndAControlEndsIt) {
   Keyboard kb(fds[0]);
   Type("\x1b]11;rgb:ff");
   EXPECT_FALSE(kb.KeyWaiting()) << "the cut string gives no key";
   Type("6");
-  EXPECT_EQ(kb.ReadKey().key, '6');
+  EXPECT_FALSE(kb.KeyWaiting()) << "still the string's";
+  Type("\r7");
+  EXPECT_EQ(kb.ReadKey().key, kKeyEnter) << "the Enter that ended it is a key";
+  EXPECT_EQ(kb.ReadKey().key, '7');
 }
 
 TEST_F(KeyboardTest, ASequenceSplitAcrossWritesIsOneKey) {
@@ -244,3 +247,87 @@ TEST_F(KeyboardTest, KeptKeysComeBeforeTheInput) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bytes typed later, from another thread, while the reader waits.
+std::thread TypeLater(int fd, int ms, std::string bytes) {
+  return std::thread([fd, ms, bytes] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    (void)n;
+  });
+}
+
+}  // namespace
+
+// While the terminal owes an answer, its opener waits for the rest however
+// late it comes, even past the end of the wait for the answers; otherwise
+// an ESC ] with nothing after it in time is Alt+].
+TEST_F(KeyboardTest, AnOpenerWaitsForTheRestOnlyWhileAReplyIsOwed) {
+  const std::string rest = "11;rgb:ffff/ffff/ffff\x07\x1b[?1;2c" "4";
+  {
+    Keyboard kb(fds[0]);
+    kb.SetRepliesOwed(true);
+    Type("\x1b]");
+    KeyEvent k;
+    EXPECT_FALSE(kb.ReadInputWithin(30, &k)) << "the answer is not in yet";
+    kb.SetRepliesOwed(false);  // the wait for it is over
+    std::thread late = TypeLater(fds[1], 80, rest);
+    EXPECT_EQ(kb.ReadKey().key, '4') << "the late answer is dropped whole";
+    late.join();
+  }
+  {
+    Keyboard kb(fds[0]);
+    Type("\x1b]");
+    std::thread late = TypeLater(fds[1], 80, "4");
+    EXPECT_EQ(kb.ReadKey().key, kKeyOther) << "Alt+]";
+    EXPECT_EQ(kb.ReadKey().key, '4');
+    late.join();
+  }
+}
+
+// Mouse reports that came before the menu chose nothing the user saw: each
+// is dropped wherever it stands among the keys, and one cut by the menu's
+// start too; nothing is read ahead for that, so the keys after the first
+// stay in the pipe (for a task).
+TEST_F(KeyboardTest, EveryMouseReportFromBeforeTheMenuIsDropped) {
+  Keyboard kb(fds[0]);
+  Type("1" "\x1b[<0;30;22M" "2" "\x1b[M #6" "\x1b[<0;30;2");
+  kb.DropEarlyMouse();
+  kb.SetMouseWanted(true);
+  EXPECT_EQ(kb.ReadKey().key, '1');
+  EXPECT_EQ(kb.ReadKey().key, '2');
+  Type("2M" "\x1b[<0;31;21M");  // the rest of the cut one, then a click at the menu
+  KeyEvent k = kb.ReadKey();
+  EXPECT_EQ(k.key, kMouseLeft);
+  EXPECT_EQ(k.col, 31);
+}
+
+TEST_F(KeyboardTest, DroppingEarlyMouseReadsNothingAhead) {
+  Keyboard kb(fds[0]);
+  Type("1" "hello\r");
+  kb.DropEarlyMouse();
+  kb.SetMouseWanted(true);
+  EXPECT_EQ(kb.ReadKey().key, '1');
+  EXPECT_EQ(LeftInThePipe(), "hello\r");
+}
+
+// A polling wait (the lock wait, a help window) tells Escape from Alt and a
+// key by when the bytes came, as the menu does: an ESC and a key 80 ms
+// later are two keys, though both are in when the wait looks.
+TEST_F(KeyboardTest, AKeyWithinAWaitIsEscapeWhenTheNextByteCameLate) {
+  Keyboard kb(fds[0]);
+  std::thread typing([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Type("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    Type("x");
+  });
+  EXPECT_TRUE(kb.KeyWithin(100));
+  EXPECT_EQ(kb.ReadKey().key, kKeyEscape);
+  typing.join();
+  EXPECT_TRUE(kb.KeyWithin(100));
+  EXPECT_EQ(kb.ReadKey().key, 'x');
+  EXPECT_FALSE(kb.KeyWithin(30)) << "nothing more";
+}

@@ -37,7 +37,9 @@ void Drain(std::string& buffer, Skip& skip, bool more, Gap gap, std::vector<Even
     }
     if (buffer.empty()) return;
     DecodeResult r = DecodeKey(buffer, more);
-    if (r.incomplete && gap == Gap::PastEscapeTimeout && r.wait == Wait::Escape) r = DecodeKey(buffer, false);
+    // No reply is owed here: an opener waits as a lone ESC does.
+    if (r.incomplete && gap == Gap::PastEscapeTimeout && (r.wait == Wait::Escape || r.wait == Wait::Opener))
+      r = DecodeKey(buffer, false);
     if (r.incomplete) return;
     ASSERT_GT(r.consumed, 0u);
     ASSERT_LE(r.consumed, buffer.size());
@@ -117,12 +119,17 @@ const std::vector<Case> kCases = {
     {"utf8 emoji of four bytes", "\xf0\x9f\x98\x80", {K(kKeyOther)}},
     {"utf8 no-break space", "\xc2\xa0", {K(255)}},
     {"stray high byte", "\xfe", {K(0xfe)}},
-    {"overlong form is no character", "\xc0\xaf", {K(0xc0), K(0xaf)}},
+    {"overlong form is no character", "\xc0\xaf", {K(0xc0)}},
+    // A 0x80-0x9F inside a sequence that is no character is no 8-bit
+    // control: the 1 after it is still a key.
+    {"CSI byte inside invalid UTF-8", "\xe2\x9b" "1", {K(0xe2), K('1')}},
+    {"OSC byte inside invalid UTF-8", "\xe0\x9d" "2", {K(0xe0), K('2')}},
     // The keys the program uses, in each of their forms.
     {"F1 ss3", "\x1bOP", {K(kKeyF1)}},
     {"F1 vt220", "\x1b[11~", {K(kKeyF1)}},
     {"F1 linux console", "\x1b[[A", {K(kKeyF1)}},
     {"shift-F1 xterm", "\x1b[1;2P", {K(kKeyF1)}},
+    {"F1 with its key number", "\x1b[1P", {K(kKeyF1)}},
     {"ctrl-F1 vt220", "\x1b[11;5~", {K(kKeyF1)}},
     {"up csi", "\x1b[A", {K(kKeyUp)}},
     {"down csi", "\x1b[B", {K(kKeyDown)}},
@@ -221,8 +228,16 @@ const std::vector<Case> kCases = {
     {"APC reply", "\x1b_Gi=31;OK\x1b\\", {}},
     {"PM", "\x1b^note 1\x1b\\", {}},
     {"SOS", "\x1bXnote 2\x1b\\", {}},
-    {"OSC cancelled by CAN", "\x1b]0;tit\x18", {}},
-    {"DCS cancelled by SUB", "\x1bP1$r\x1a", {}},
+    // Controls end a string early and are read as themselves: a typed
+    // Enter or Escape is never lost.
+    {"OSC cancelled by CAN", "\x1b]0;tit\x18", {K(0x18)}},
+    {"DCS cancelled by SUB", "\x1bP1$r\x1a", {K(0x1a)}},
+    {"OSC ended by Enter", "\x1b]0;tit\r", {K(kKeyEnter)}},
+    {"APC ended by an ESC that is no ST", "\x1b_abc\x1b[A", {K(kKeyUp)}},
+    {"DCS ended by BEL, which ends only OSC", "\x1bPq\x07", {K(7)}},
+    {"PM ended by ST", "\x1b^pm\x1b\\", {}},
+    {"SOS ended by 8-bit ST", "\x1bXsos\x9c", {}},
+    {"OSC with a U+4E1C inside (9C in it)", "\x1b]2;\xe4\xb8\x9c\x07", {}},
     {"OSC with a UTF-8 title", "\x1b]l\xc3\xbc" "ber\x1b\\", {}},
     {"string cut by a new sequence", "\x1b]11;rgb:00\x1b[A", {K(kKeyUp)}},
     {"cursor report", "\x1b[12;40R", {}},
@@ -240,6 +255,10 @@ const std::vector<Case> kCases = {
     {"paste of 3 and enter", "\x1b[200~3\r\x1b[201~", {}},
     {"paste of keys' sequences", "\x1b[200~\x1b[A\x1b\x1bOP1\x1b[201\x1b[201~", {}},
     {"paste of UTF-8", "\x1b[200~\xe2\x82\xac 4\x1b[201~", {}},
+    // A 0x9B inside a character is no CSI, so no end mark.
+    {"paste of U+00DB then 201~", "\x1b[200~\xc3\x9b" "201~1\x1b[201~", {}},
+    {"paste of U+4E1B then 201~", "\x1b[200~\xe4\xb8\x9b" "201~2\x1b[201~", {}},
+    {"paste of U+201B then 201~", "\x1b[200~\xe2\x80\x9b" "201~3\x1b[201~", {}},
     // The 8-bit controls: bytes of 0x80-0x9F, and U+0080-U+009F in UTF-8.
     {"8-bit cursor report", "\x9b" "2;1R", {}},
     {"8-bit primary attributes", "\x9b?64;1;2c", {K(kReplyAttributes)}},
@@ -418,7 +437,7 @@ TEST(DecodeKey, ASequenceTooLongToKeepIsSkippedToItsEnd) {
   // A string whose kept part ends on ESC keeps it: it may begin ST.
   std::string osc = "\x1b]52;" + std::string(kMaxKeptSequence - 6, 'Q') + "\x1b";
   r = DecodeKey(osc, true);
-  EXPECT_EQ(r.skip, Skip::String);
+  EXPECT_EQ(r.skip, Skip::Osc);
   EXPECT_EQ(r.consumed, osc.size() - 1);
 }
 
@@ -435,13 +454,17 @@ TEST(SkipOn, RunsToTheEndOfTheSequenceAndNoFurther) {
       {"1;2;3", Skip::Csi, false, 5, Skip::None},
       {"1;\x1b[A", Skip::Csi, true, 2, Skip::None},  // the ESC begins the next
       {"1;\x18" "4", Skip::Csi, true, 3, Skip::None},
-      {"QUJD\x07" "4", Skip::String, true, 5, Skip::None},
+      {"QUJD\x07" "4", Skip::Osc, true, 5, Skip::None},
+      {"QUJD\x07" "4", Skip::String, true, 4, Skip::None},  // BEL ends it early, read as itself
+      {"QUJD\r" "4", Skip::Osc, true, 4, Skip::None},
+      {"Q\xe4\xb8\x9cJ\x9c" "4", Skip::String, true, 6, Skip::None},  // the 9C in U+4E1C is no ST
+      {"1;2\x1b[A", Skip::Csi, true, 3, Skip::None},
       {"QUJD\x1b\\4", Skip::String, true, 6, Skip::None},
       {"QUJD\x1b", Skip::String, true, 4, Skip::String},  // the ESC waits for its second half
       {"\x1b\\4", Skip::String, true, 2, Skip::None},
       {"\x1b[A", Skip::String, true, 0, Skip::None},
       {"QUJD\x1b", Skip::String, false, 5, Skip::None},
-      {"QU\x1a" "4", Skip::String, true, 3, Skip::None},
+      {"QU\x1a" "4", Skip::String, true, 2, Skip::None},
       {"QUJD", Skip::String, true, 4, Skip::String},
       {"4", Skip::None, true, 0, Skip::None},
   };

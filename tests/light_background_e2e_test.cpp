@@ -26,6 +26,7 @@ struct BackgroundCase {
   const char* name;
   std::string reply;  // what the terminal answers to OSC 11 (empty: nothing)
   bool onBlack;
+  const char* colorFgBg = nullptr;  // COLORFGBG, when set
 };
 
 void PrintTo(const BackgroundCase& c, std::ostream* os) { *os << c.name; }
@@ -38,6 +39,7 @@ TEST_P(BackgroundReply, DecidesWhatTheDateLineStandsOn) {
   e2e::WriteDue(dir / "daily.cfg", "#Menu\n*ASK*\n\n\necho x\n");
   PtyOptions o = StartInDir(dir.path, {dir / "daily.cfg", "/D"});
   o.backgroundReply = c.reply;
+  if (c.colorFgBg != nullptr) o.setEnv.emplace_back("COLORFGBG", c.colorFgBg);
   PtySession s(o);
   ASSERT_TRUE(s.WaitForText(kMenuTitle)) << s.ScreenText();
   s.WaitQuiet();
@@ -78,7 +80,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BackgroundCase{"White", "\x1b]11;rgb:ffff/ffff/ffff\x1b\\", true},
                       BackgroundCase{"LightGreyBel", "\x1b]11;rgb:e5e5/e5e5/e5e5\x07", true},
                       BackgroundCase{"Black", "\x1b]11;rgb:0000/0000/0000\x1b\\", false},
-                      BackgroundCase{"None", "", false}),
+                      BackgroundCase{"None", "", false},
+                      // No answer: COLORFGBG decides (urxvt's and konsole's forms).
+                      BackgroundCase{"NoneColorFgBgLight", "", true, "0;15"},
+                      BackgroundCase{"NoneColorFgBgLightThreeFields", "", true, "0;default;7"},
+                      BackgroundCase{"NoneColorFgBgDark", "", false, "15;0"},
+                      BackgroundCase{"NoneColorFgBgGrey", "", false, "0;8"},
+                      BackgroundCase{"NoneColorFgBgDefault", "", false, "15;default"},
+                      BackgroundCase{"NoneColorFgBgTwoDigits", "", false, "0;12"},
+                      // An answer wins over what the environment says.
+                      BackgroundCase{"BlackOverColorFgBgLight", "\x1b]11;rgb:0000/0000/0000\x1b\\", false, "0;15"},
+                      BackgroundCase{"WhiteOverColorFgBgDark", "\x1b]11;rgb:ffff/ffff/ffff\x1b\\", true, "15;0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BackgroundQuery, AKeyTypedBeforeTheAnswerIsTheMenus) {
@@ -115,24 +127,49 @@ TEST(BackgroundQuery, AnAlreadyRunStartAsksNothing) {
   EXPECT_TRUE(s.Look(1, RowWith(s, kDateLine)).bgDefault);
 }
 
-// Answers that come after the wait are read before the first task gets the
-// terminal, so its read has only what was typed; the late answer changes no
-// colour.
-TEST(BackgroundQuery, ALateAnswerIsDroppedBeforeATaskReads) {
+// Nothing is asked there, but COLORFGBG tells a light background: the date
+// line is yellow on black, not yellow on white.
+TEST(BackgroundQuery, AnAlreadyRunStartGoesByColorFgBg) {
   e2e::Dir dir;
   const std::string cfg = dir / "daily.cfg";
-  e2e::WriteDue(cfg, "#Late\n\n\n\nread x; echo \"[$x]\" > got.txt\n");
+  e2e::WriteDue(cfg, "#Done\n\n\n\necho x\n");
+  {
+    PtySession first(StartInDir(dir.path, {cfg, "/D"}));
+    ASSERT_TRUE(first.WaitForExit(30000).ended) << first.ScreenText();
+  }
+  PtyOptions o = StartInDir(dir.path, {cfg, "/D"});
+  o.setEnv.emplace_back("COLORFGBG", "0;15");
+  PtySession s(o);
+  ExitStatus end = s.WaitForExit(15000);
+  ASSERT_TRUE(end.ended) << s.ScreenText();
+  EXPECT_TRUE(s.Term().Contains(kAlreadyRunToday)) << s.ScreenText();
+  EXPECT_EQ(s.Output().find("\x1b]11;"), std::string::npos) << "nothing asked";
+  const int row = RowWith(s, kDateLine);
+  ASSERT_GT(row, 0) << s.ScreenText();
+  EXPECT_EQ(s.Look(1, row).fg, 14);
+  EXPECT_FALSE(s.Look(1, row).bgDefault);
+  EXPECT_EQ(s.Look(1, row).bg, 0) << "black";
+}
+
+// An answer that comes after the wait is owed no more: it is dropped by the
+// key read it comes into (here the menu's), and changes no colour; keys
+// typed with the choice reach the task.
+TEST(BackgroundQuery, ALateAnswerIsDroppedByTheKeyReadItComesInto) {
+  e2e::Dir dir;
+  const std::string cfg = dir / "daily.cfg";
+  e2e::WriteDue(cfg, "#Late\n*ASK*\n\n\nread x; echo \"[$x]\" > got.txt\n");
   PtyOptions o = StartInDir(dir.path, {cfg, "/D"});
   o.unsetEnv = {"COMSPEC"};
   o.backgroundReply = "\x1b]11;rgb:ffff/ffff/ffff\x1b\\";
   o.replyDelayMs = 400;
   PtySession s(o);
-  ASSERT_TRUE(s.WaitForText("Executing TarnWick Tasks")) << s.ScreenText();
+  ASSERT_TRUE(s.WaitForText(kMenuTitle)) << s.ScreenText();
+  s.Pump(600);  // the answer has come, into the menu's read
   const int row = RowWith(s, kDateLine);
   ASSERT_GT(row, 0);
   EXPECT_TRUE(s.Look(1, row).bgDefault) << "the answer came too late";
-  ASSERT_TRUE(s.WaitForText("Running Task #1", 15000)) << s.ScreenText();
-  s.Send("typed\r");
+  EXPECT_TRUE(s.Term().Contains(kMenuTitle)) << "no byte of it chose";
+  s.Send("1typed\r");
   ExitStatus end = s.WaitForExit(30000);
   ASSERT_TRUE(end.ended) << s.ScreenText();
   EXPECT_EQ(end.code, 0);

@@ -127,8 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InputMode{"Utf8Mouse", "\\033[?1000h\\033[?1005h", "\x1b[?1005l"},
                       InputMode{"KeypadApplication", "\\033=", "\x1b>"},
                       InputMode{"CursorKeysApplication", "\\033[?1h", "\x1b[?1l"},
-                      InputMode{"ReverseVideo", "\\033[?5h", "\x1b[?5l"},
-                      InputMode{"EightBitControls", "\\033 G", "\x1b F"}),
+                      InputMode{"ReverseVideo", "\\033[?5h", "\x1b[?5l"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The task's output stays where the task left it, the program's text after
@@ -203,3 +202,34 @@ TEST(TaskTakesTheForeground, UnderAnInteractiveBashTheJobEndsAndTheShellWritesBe
 }
 
 }  // namespace
+
+// What a task printed stays on screen up to its pause prompt, with nothing
+// stray around it; after the end the shell finds a blank row. No code a
+// terminal may not know is sent: no 7-bit-controls selection (urxvt and st
+// print its F) and no ?1047l (urxvt clears its main screen on it).
+TEST(TaskOutput, StaysUpToThePausePromptWithNothingStrayAroundIt) {
+  Dir dir;
+  const std::string cfg = dir / "TARNWICK.CFG";
+  e2e::WriteDue(cfg, std::string(kHeader) + "*PAUSE*\nprintf 'one\\ntwo\\nthree\\n'\necho four\n");
+  PtySession s(StartInDir(dir.path, {"/D", "/W"}));
+  ASSERT_TRUE(s.WaitForText("to continue or", 20000)) << s.ScreenText();
+  s.WaitQuiet(100, 2000);
+  const int one = RowWith(s, "one");
+  ASSERT_GT(one, 0) << s.ScreenText();
+  EXPECT_EQ(s.RowText(one), "one");
+  EXPECT_EQ(s.RowText(one + 1), "two");
+  EXPECT_EQ(s.RowText(one + 2), "three");
+  EXPECT_GT(RowWith(s, "to continue or"), one + 2) << s.ScreenText();
+  EXPECT_EQ(s.RowText(one - 1).find('F'), std::string::npos) << s.ScreenText();
+  s.Send("x");
+  ExitStatus st = s.WaitForExit(20000);
+  ASSERT_TRUE(st.ended) << s.ScreenText();
+  EXPECT_EQ(st.code, 0);
+  ExpectSummaryInPlace(s);
+  ExpectOnAFreshRow(s);
+  EXPECT_EQ(s.RowText(s.CursorRow()), "") << s.ScreenText();
+  for (int row = s.CursorRow(); row <= s.Term().Rows(); ++row) EXPECT_EQ(s.RowText(row), "") << "row " << row;
+  EXPECT_EQ(s.Output().find("\x1b F"), std::string::npos);
+  EXPECT_EQ(s.Output().find("\x1b[?1047l"), std::string::npos);
+  EXPECT_NE(s.Output().find("\x1b[?47l"), std::string::npos) << "the main screen is asked back";
+}

@@ -193,8 +193,7 @@ void WaitForKey(int ms) {
   ThePlatform().ScreenCheckpoint(TheScreen());
   Flush();
   for (int waited = 0; waited < ms; waited += 100) {
-    ThePlatform().Wait(100);
     // Any key ends the wait; a mouse report is no key.
-    if (ThePlatform().KeyWaiting() && !IsMouseEvent(ThePlatform().ReadKey().key)) return;
+    if (ThePlatform().KeyWithin(100) && !IsMouseEvent(ThePlatform().ReadKey().key)) return;
   }
 }

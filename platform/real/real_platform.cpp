@@ -27,8 +27,7 @@ namespace {
 
 constexpr int kDirectColour = 1 << 24;
 constexpr int kFramePauseMs = 8;
-// How long the terminal's answers to the background query are waited for,
-// and as long again for a late one before a task or the end.
+// How long the terminal's answers to the background query are waited for.
 constexpr int kReplyWaitMs = 100;
 // In plain-text mode the pauses for reading (a second or more) and the
 // animation steps (a few ms) are left out; the steps between them are the
@@ -118,6 +117,20 @@ int ColourCountFrom(const std::string& noColor, const std::string& colorTerm, bo
   return terminfoColours;
 }
 
+Background BackgroundFromColorFgBg(const std::string& value) {
+  size_t semi = value.rfind(';');
+  if (semi == std::string::npos) return Background::Unknown;
+  std::string last = value.substr(semi + 1);
+  if (last == "7" || last == "15") return Background::Light;
+  if (last.size() == 1 && last[0] >= '0' && last[0] <= '8') return Background::Dark;
+  return Background::Unknown;
+}
+
+bool MouseReportingUsable(const std::string& sty, const std::string& term, const std::string& tmux) {
+  if (!sty.empty()) return false;
+  return !(term.starts_with("screen") && tmux.empty());
+}
+
 RealPlatform::RealPlatform(int keyFd, int outFd)
     : outFd_(outFd), plain_(PlainTextOutput(outFd)), keyboard_(keyFd) {
   // With neither end a terminal, nothing of the terminal's description is
@@ -126,6 +139,7 @@ RealPlatform::RealPlatform(int keyFd, int outFd)
   if (!plain_ || isatty(keyFd)) facts = ReadTerminfo(EnvValue("TERM"));
   keyboard_.SetKf1(facts.kf1);
   keysFromTerminal_ = isatty(keyFd) == 1;
+  mouseUsable_ = MouseReportingUsable(EnvValue("STY"), EnvValue("TERM"), EnvValue("TMUX"));
   colours_ = plain_ ? 0 : ColourCountFrom(EnvValue("NO_COLOR"), EnvValue("COLORTERM"), facts.known, facts.colours);
   renderer_.SetMonochrome(colours_ == 0);
   renderer_.SetErasesChars(facts.erasesChars);
@@ -241,6 +255,7 @@ void RealPlatform::FramePause() {
 }
 
 bool RealPlatform::KeyWaiting() { return keyboard_.KeyWaiting(); }
+bool RealPlatform::KeyWithin(int ms) { return keyboard_.KeyWithin(ms); }
 KeyEvent RealPlatform::ReadKey() { return keyboard_.ReadKey(); }
 void RealPlatform::KeepKey(const KeyEvent& key) { keyboard_.Keep(key); }
 
@@ -250,13 +265,13 @@ void RealPlatform::MouseReporting(bool on) {
   if (!on) keyboard_.TakeMouseRelease(kMouseReleaseWaitMs);
   if (on) {
     // A click reported before the menu was drawn (reporting left on by
-    // another program) chose nothing the user could see: dropped before
-    // reports are asked for, keys typed ahead stay.
+    // another program) chose nothing the user could see: dropped when read,
+    // wherever it stands among the keys typed ahead.
     keyboard_.DropEarlyMouse();
   }
   keyboard_.SetMouseWanted(on);
   mouseOn_ = on;
-  if (plain_) return;
+  if (plain_ || !mouseUsable_) return;
   TerminalWrite(on ? esc::kMouseOn : esc::kMouseOff);
 }
 
@@ -278,27 +293,29 @@ Background RealPlatform::AwaitReplies(int ms) {
       keyboard_.Keep(k);  // typed before the answers came: this run's key
   }
   keyboard_.SetRepliesWanted(false);
+  // A terminal that has not answered by now owes nothing: no later wait
+  // reads for it, so keys typed ahead stay for the task. A late answer
+  // that comes while keys are read is dropped there.
+  keyboard_.SetRepliesOwed(false);
   return found;
 }
 
 Background RealPlatform::AskBackground() {
   // Bytes already waiting are the user's: a reply behind them could be
   // taken for keys by whatever reads them next, so nothing is asked.
-  if (plain_ || !keysFromTerminal_ || keyboard_.BytesWaiting()) return Background::Unknown;
+  if (plain_) return Background::Unknown;
+  if (!keysFromTerminal_ || keyboard_.BytesWaiting()) return UnaskedBackground();
   TerminalWrite(esc::kAskBackground);
   keyboard_.SetRepliesOwed(true);
-  return AwaitReplies(kReplyWaitMs);
+  Background found = AwaitReplies(kReplyWaitMs);
+  return found == Background::Unknown ? UnaskedBackground() : found;
 }
 
-void RealPlatform::SettleReplies() {
-  // A reply that came while keys were read was dropped there, and is owed
-  // no more.
-  if (keyboard_.RepliesOwed()) AwaitReplies(kReplyWaitMs);
-  keyboard_.SetRepliesOwed(false);  // a terminal that never ends its answers costs one wait
+Background RealPlatform::UnaskedBackground() {
+  return plain_ ? Background::Unknown : BackgroundFromColorFgBg(EnvValue("COLORFGBG"));
 }
 
 TaskResult RealPlatform::RunProgram(const std::string& path, const std::string& line) {
-  SettleReplies();
   Screen& screen = TheScreen();
   if (plain_) {
     // Console text written since the last task goes out before this one's.
@@ -339,7 +356,6 @@ void RealPlatform::AtExit(Screen& screen) {
   if (plain_) {
     TerminalWrite(plainWriter_.Checkpoint(screen));
   } else {
-    SettleReplies();
     Flush(screen);
   }
 }

@@ -40,10 +40,12 @@ class RealPlatform : public Platform {
   void Wait(int ms) override;
   void FramePause() override;
   bool KeyWaiting() override;
+  bool KeyWithin(int ms) override;
   KeyEvent ReadKey() override;
   void MouseReporting(bool on) override;
   void KeepKey(const KeyEvent& key) override;
   Background AskBackground() override;
+  Background UnaskedBackground() override;
   TaskResult RunProgram(const std::string& path, const std::string& line) override;
   void Record(const std::string& fields) override;
   bool Recording() override;
@@ -64,9 +66,6 @@ class RealPlatform : public Platform {
   // background query's answers; keys are kept. The background found, or
   // Unknown.
   Background AwaitReplies(int ms);
-  // A reply still owed is read and dropped before the terminal is handed
-  // to a task or given back.
-  void SettleReplies();
 
   int outFd_;
   bool plain_;
@@ -76,6 +75,7 @@ class RealPlatform : public Platform {
   bool sizeRead_ = false;
   bool mouseOn_ = false;
   bool keysFromTerminal_ = false;
+  bool mouseUsable_ = true;
   RecordFile record_;  // opened at the first line of the run
   std::string recordLine_;
   bool recordTried_ = false;
@@ -90,6 +90,15 @@ class RealPlatform : public Platform {
 // a TERM that terminfo does not know, 16.
 // terminfoColours is terminfo's "colors" (negative when it has none).
 int ColourCountFrom(const std::string& noColor, const std::string& colorTerm, bool termKnown, int terminfoColours);
+
+// The background by COLORFGBG ("fg;bg" or "fg;default;bg"): a last field of
+// 7 or 15 is light, 0-6 or 8 dark, anything else unknown.
+Background BackgroundFromColorFgBg(const std::string& value);
+
+// Whether the terminal may be asked for mouse reports. GNU screen (STY set,
+// or a TERM of screen* outside tmux) holds a lone ESC while they are on
+// until the next key, which then comes glued to it: Escape would be lost.
+bool MouseReportingUsable(const std::string& sty, const std::string& term, const std::string& tmux);
 
 // The run logic's last word when a signal ends the program (the record's
 // end line), called before the terminal is given back.

@@ -22,27 +22,6 @@ namespace {
 // The end mark of a paste, in its 7-bit and its two 8-bit forms.
 constexpr std::string_view kPasteEnds[] = {"\x1b[201~", "\x9b" "201~", "\xc2\x9b" "201~"};
 
-// The numbers of "a;b;c" (up to three); -1 for one that is empty or not a
-// plain number. The count of fields, or -1 when there are more than three
-// or a field has other bytes (a private marker, a sub-parameter).
-int Params(std::string_view params, int out[3]) {
-  int count = 0;
-  size_t start = 0;
-  while (true) {
-    size_t end = params.find(';', start);
-    std::string_view field = params.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    if (count == 3) return -1;
-    int value = field.empty() || field.size() > 5 ? -1 : 0;
-    for (char c : field) {
-      if (c < '0' || c > '9') return -1;
-      if (value >= 0) value = value * 10 + (c - '0');
-    }
-    out[count++] = value;
-    if (end == std::string_view::npos) return count;
-    start = end + 1;
-  }
-}
-
 // A mouse report: code as the X protocol numbers the buttons (0 left, 1
 // middle, 2 right, 3 released, +4 shift, +8 meta, +16 control, +32 motion,
 // +64 wheel). Only presses of the left and right button, the wheel and the
@@ -100,6 +79,21 @@ int Number(std::string_view field) {
     value = value * 10 + (c - '0');
   }
   return value;
+}
+
+// The numbers of "a;b;c" (up to three); -1 for one that is empty or too
+// long. The count of fields, or -1 when there are more than three or a
+// field has other bytes (a private marker, a sub-parameter).
+int Params(std::string_view params, int out[3]) {
+  int count = 0;
+  for (size_t start = 0;;) {
+    size_t end = params.find(';', start);
+    std::string_view field = params.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (count == 3 || field.find_first_not_of("0123456789") != std::string_view::npos) return -1;
+    out[count++] = Number(field);
+    if (end == std::string_view::npos) return count;
+    start = end + 1;
+  }
 }
 
 std::string_view FieldAt(std::string_view s, char sep, size_t index) {
@@ -165,8 +159,8 @@ DecodeResult Classify(std::string_view params, bool intermediates, char final, s
     case 'M':  // urxvt's mouse (1015): the X code plus 32, then col and row
       if (count != 3) return Dropped(consumed);
       return Mouse(p[0] < 0 ? -1 : p[0] - 32, false, p[1], p[2], consumed);
-    case 'P':  // F1 with a modifier; kitty's F1 bare
-      return modified || none ? Key(kKeyF1, consumed) : Dropped(consumed);
+    case 'P':  // F1 with a modifier, or with the key number 1; kitty's F1 bare
+      return modified || none || (count == 1 && p[0] == 1) ? Key(kKeyF1, consumed) : Dropped(consumed);
     case 'Q':
     case 'S':
       // With a modifier, F2 and F4. F3's "1;m R" is also what a cursor
@@ -188,12 +182,17 @@ DecodeResult Classify(std::string_view params, bool intermediates, char final, s
 }  // namespace
 
 SkipResult SkipPaste(std::string_view bytes, bool more) {
-  for (size_t i = 0; i < bytes.size(); ++i) {
+  // A character at a time: the 0x9B inside a UTF-8 character (U+00DB,
+  // U+4E1B, ...) is no CSI, and no end mark begins there.
+  for (size_t i = 0; i < bytes.size();) {
     std::string_view rest = bytes.substr(i);
     for (std::string_view end : kPasteEnds) {
       if (rest.starts_with(end)) return {i + end.size(), Skip::None};
       if (more && end.starts_with(rest)) return {i, Skip::Paste};
     }
+    int len = static_cast<unsigned char>(rest[0]) >= 0x80 ? HighCharLength(rest, more) : 1;
+    if (len < 0 && more) return {i, Skip::Paste};  // a character still on its way
+    i += len > 0 ? static_cast<size_t>(len) : 1;
   }
   return {bytes.size(), more ? Skip::Paste : Skip::None};
 }

@@ -18,11 +18,6 @@
 
 namespace {
 
-using namespace keydecode;
-
-constexpr unsigned char kBel = 0x07;
-constexpr unsigned char kSt8 = 0x9C;  // ST in its 8-bit form
-
 // The length of the valid UTF-8 character of two or more bytes at the front
 // of bytes; 0 when none begins there; -1 when one begins but is cut short.
 int Utf8Length(std::string_view bytes) {
@@ -41,6 +36,30 @@ int Utf8Length(std::string_view bytes) {
   }
   return static_cast<int>(len);
 }
+
+}  // namespace
+
+namespace keydecode {
+
+int HighCharLength(std::string_view bytes, bool more) {
+  int len = Utf8Length(bytes);
+  if (len != 0) return len;
+  auto b0 = static_cast<unsigned char>(bytes[0]);
+  size_t claimed = b0 >= 0xC0 && b0 <= 0xDF ? 1 : b0 >= 0xE0 && b0 <= 0xEF ? 2 : b0 >= 0xF0 && b0 <= 0xF7 ? 3 : 0;
+  size_t n = 1;
+  while (n <= claimed && n < bytes.size() && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80) ++n;
+  if (more && n <= claimed && n == bytes.size()) return -1;  // more of it may come
+  return static_cast<int>(n);
+}
+
+}  // namespace keydecode
+
+namespace {
+
+using namespace keydecode;
+
+constexpr unsigned char kBel = 0x07;
+constexpr unsigned char kSt8 = 0x9C;  // ST in its 8-bit form
 
 bool OpensString(unsigned char c) { return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X'; }
 
@@ -120,30 +139,32 @@ DecodeResult StringEnd(std::string_view bytes, size_t contentEnd, size_t consume
   return reply == kKeyNone ? Dropped(consumed) : Key(reply, consumed);
 }
 
-// OSC, DCS, APC, PM or SOS: up to BEL or ST (ESC \ or its 8-bit forms), or
-// cancelled by CAN or SUB. An ESC that does not begin ST ends the string and
-// begins what follows. Read a character at a time, so that the byte 0x9C
-// inside a UTF-8 character is not taken for ST.
+// OSC, DCS, APC, PM or SOS: up to ST (ESC \ or its 8-bit forms), or BEL
+// for OSC, however long it is in coming. CAN, SUB, an ESC that does not
+// begin ST and every other control below 32 end it early and are then
+// read as themselves: a typed Enter or Escape is never lost. Read a
+// character at a time, so that a 0x9C inside one is not taken for ST.
 DecodeResult ControlString(std::string_view bytes, bool more) {
+  const bool osc = bytes[1] == ']';
   for (size_t i = 2; i < bytes.size();) {
     auto c = static_cast<unsigned char>(bytes[i]);
-    if (c == kBel || c == kSt8) return StringEnd(bytes, i, i + 1);
-    if (c == kCan || c == kSub) return Dropped(i + 1);
+    if ((c == kBel && osc) || c == kSt8) return StringEnd(bytes, i, i + 1);
     if (c == kEsc) {
       if (i + 1 >= bytes.size()) break;
       return bytes[i + 1] == '\\' ? StringEnd(bytes, i, i + 2) : Dropped(i);
     }
+    if (c < 0x20) return Dropped(i);
     if (c == 0xC2 && i + 1 < bytes.size() && static_cast<unsigned char>(bytes[i + 1]) == kSt8)
       return StringEnd(bytes, i, i + 2);
-    int len = c >= 0x80 ? Utf8Length(bytes.substr(i)) : 0;
+    int len = c >= 0x80 ? HighCharLength(bytes.substr(i), more) : 1;
     if (len < 0) break;  // a character still on its way
-    i += len > 0 ? static_cast<size_t>(len) : 1;
+    i += static_cast<size_t>(len);
   }
   if (!more) return Dropped(bytes.size());
-  if (bytes.size() < kMaxKeptSequence) return Incomplete(Wait::Silence);
+  if (bytes.size() < kMaxKeptSequence) return Incomplete(Wait::Final);
   // A trailing ESC stays: it may be the first half of ST.
   bool escLast = static_cast<unsigned char>(bytes.back()) == kEsc;
-  return Skipping(bytes.size() - (escLast ? 1 : 0), Skip::String);
+  return Skipping(bytes.size() - (escLast ? 1 : 0), osc ? Skip::Osc : Skip::String);
 }
 
 // A byte of 128 or more that is no 8-bit control: a UTF-8 character, or a
@@ -152,7 +173,12 @@ DecodeResult HighByte(std::string_view bytes, bool more) {
   auto b0 = static_cast<unsigned char>(bytes[0]);
   int len = Utf8Length(bytes);
   if (len < 0) return more ? Incomplete(Wait::Silence) : Dropped(bytes.size());  // a cut character
-  if (len == 0) return Key(b0, 1);  // not UTF-8: the byte is the code itself
+  // Not UTF-8: the byte is the code itself; the continuation bytes it
+  // claimed go with it (a 0x80-0x9F among them is no 8-bit control).
+  if (len == 0) {
+    int claimed = HighCharLength(bytes, more);
+    return claimed < 0 ? Incomplete(Wait::Silence) : Key(b0, static_cast<size_t>(claimed));
+  }
   auto n = static_cast<size_t>(len);
   std::string cp = Cp437FromOutside(bytes.substr(0, n));
   // A character with no code page 437 form, or one whose glyph is a control
@@ -172,12 +198,12 @@ DecodeResult FromC1(std::string_view bytes, size_t len, bool more) {
   auto seven = static_cast<char>(code - 0x40);
   bool sequence = seven == '[' || seven == 'O';
   if (!sequence && !OpensString(static_cast<unsigned char>(seven))) return Key(kKeyOther, len);
-  if (bytes.size() == len) return more ? Incomplete(sequence ? Wait::Final : Wait::Silence) : Dropped(len);
+  if (bytes.size() == len) return more ? Incomplete(Wait::Final) : Dropped(len);
   std::string as7 = std::string("\x1b") + seven;
   as7.append(bytes.substr(len));
   DecodeResult r = Escape(as7, more, {});
   if (r.incomplete) {
-    if (r.wait == Wait::Escape) r.wait = Wait::Silence;
+    if (r.wait == Wait::Escape || r.wait == Wait::Opener) r.wait = Wait::Final;
     return r;
   }
   if (r.consumed <= 2 && r.event.key == kKeyOther) r.event.key = kKeyNone;  // the opener and a control byte
@@ -201,9 +227,10 @@ DecodeResult Escape(std::string_view bytes, bool more, std::string_view kf1) {
   // Alt+[, Alt+O, Alt+], Alt+P, ... send what opens a sequence. After ESC [
   // or ESC O the rest is waited for, however long: a control byte after
   // the pair shows it was Alt and that key. The pair that opens a string
-  // with nothing after it in time is that key.
+  // with nothing after it in time is that key (the keyboard waits longer
+  // while the terminal owes a reply).
   if (bytes.size() == 2 && (sequence || OpensString(next))) {
-    if (more) return Incomplete(sequence ? Wait::Final : Wait::Escape);
+    if (more) return Incomplete(sequence ? Wait::Final : Wait::Opener);
     return Key(kKeyOther, 2);
   }
   if (next == '[') return Csi(bytes, more);
@@ -246,15 +273,19 @@ DecodeResult DecodeKey(std::string_view bytes, bool more, std::string_view kf1) 
 SkipResult SkipOn(std::string_view bytes, Skip state, bool more) {
   if (state == Skip::None) return {0, Skip::None};
   if (state == Skip::Paste) return SkipPaste(bytes, more);
-  for (size_t i = 0; i < bytes.size() && state != Skip::None; ++i) {
+  for (size_t i = 0; i < bytes.size();) {
     auto c = static_cast<unsigned char>(bytes[i]);
-    if (c == kCan || c == kSub) return {i + 1, Skip::None};
+    if (c == kCan || c == kSub) {
+      if (state == Skip::Csi) return {i + 1, Skip::None};  // cancelled
+      return {i, Skip::None};  // ends the string, read as itself
+    }
     if (state == Skip::Csi) {
       if (c >= 0x40 && c <= 0x7E) return {i + 1, Skip::None};
-      if (c < 0x20 || c > 0x3F) return {i, Skip::None};  // not the sequence's
+      if (c < 0x20 || c > 0x3F) return {i, Skip::None};  // not the sequence's: read as itself
+      ++i;
       continue;
     }
-    if (c == kBel || c == kSt8) return {i + 1, Skip::None};
+    if ((c == kBel && state == Skip::Osc) || c == kSt8) return {i + 1, Skip::None};
     if (c == kEsc || c == 0xC2) {
       if (i + 1 < bytes.size()) {
         auto d = static_cast<unsigned char>(bytes[i + 1]);
@@ -264,12 +295,10 @@ SkipResult SkipOn(std::string_view bytes, Skip state, bool more) {
         return more ? SkipResult{i, state} : SkipResult{i + 1, Skip::None};
       }
     }
-    if (c >= 0x80) {
-      // A whole UTF-8 character goes at once: a 0x9C inside it is no ST.
-      int len = Utf8Length(bytes.substr(i));
-      if (len < 0) return more ? SkipResult{i, state} : SkipResult{bytes.size(), Skip::None};
-      if (len > 0) i += static_cast<size_t>(len) - 1;
-    }
+    if (c < 0x20) return {i, Skip::None};  // ends the string, read as itself
+    int len = c >= 0x80 ? HighCharLength(bytes.substr(i), more) : 1;
+    if (len < 0) return more ? SkipResult{i, state} : SkipResult{bytes.size(), Skip::None};
+    i += static_cast<size_t>(len);
   }
   return {bytes.size(), more ? state : Skip::None};
 }

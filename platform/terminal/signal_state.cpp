@@ -315,6 +315,13 @@ void TerminalCheckSignals() {
   }
 }
 
+void TerminalHungUp() {
+  // The SIGHUP the terminal sends may still be on its way: the run ends by
+  // it all the same, never as if Escape had been pressed.
+  if (!TerminalIgnoredAtStart(SIGHUP)) raise(SIGHUP);
+  TerminalCheckSignals();
+}
+
 bool TerminalTakeResize() {
   if (!g_resized) return false;
   g_resized = 0;

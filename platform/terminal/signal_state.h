@@ -35,6 +35,9 @@ bool TerminalIgnoredAtStart(int sig);
 bool TerminalTakeResize();
 // The main loop's check for a signal that must end the run (set by handlers).
 void TerminalCheckSignals();
+// A read of the key terminal found it hung up: ends the program as its
+// SIGHUP does (where SIGHUP was not ignored at the start).
+void TerminalHungUp();
 
 // Sleeps until fd is readable (fd < 0: only the time) or timeoutMs passes
 // (timeoutMs < 0: no limit); true when fd is readable (or at its end).

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/terminal/escapes.h"
@@ -19,9 +18,8 @@ int g_keyFd = 0;
 int g_outFd = 1;
 bool g_plain = true;
 volatile sig_atomic_t g_givenBack = 0;
-// The give-back and the after-task reset, each with the 7-bit controls
-// selected where the terminal is not the Linux console: made at the start,
-// sent as one write each.
+// The give-back and the after-task reset: made at the start, so that a
+// signal handler only writes them, one write each.
 struct ModeReset {
   char bytes[128];
   size_t size = 0;
@@ -29,12 +27,9 @@ struct ModeReset {
 ModeReset g_giveBack;
 ModeReset g_afterTask;
 
-void MakeModeReset(ModeReset* reset, const char* modes, size_t size, bool sevenBit) {
+void MakeModeReset(ModeReset* reset, const char* modes, size_t size) {
   std::memcpy(reset->bytes, modes, size);
   reset->size = size;
-  if (!sevenBit) return;
-  std::memcpy(reset->bytes + size, esc::kSevenBitControls, sizeof esc::kSevenBitControls - 1);
-  reset->size += sizeof esc::kSevenBitControls - 1;
 }
 bool g_haveTermios = false;
 termios g_found{};
@@ -91,11 +86,10 @@ void ModesStart(int keyFd, int outFd) {
   g_keyFd = keyFd;
   g_outFd = outFd;
   g_plain = PlainTextOutput(outFd);
-  const char* term = getenv("TERM");
-  bool sevenBit = term == nullptr || std::strncmp(term, "linux", 5) != 0;
-  static_assert(sizeof esc::kModesAfterTask + sizeof esc::kSevenBitControls <= sizeof ModeReset::bytes);
-  MakeModeReset(&g_giveBack, esc::kGiveBack, sizeof esc::kGiveBack - 1, sevenBit);
-  MakeModeReset(&g_afterTask, esc::kModesAfterTask, sizeof esc::kModesAfterTask - 1, sevenBit);
+  static_assert(sizeof esc::kModesAfterTask <= sizeof ModeReset::bytes);
+  static_assert(sizeof esc::kGiveBack <= sizeof ModeReset::bytes);
+  MakeModeReset(&g_giveBack, esc::kGiveBack, sizeof esc::kGiveBack - 1);
+  MakeModeReset(&g_afterTask, esc::kModesAfterTask, sizeof esc::kModesAfterTask - 1);
   if (tcgetattr(keyFd, &g_found) == 0) {
     g_haveTermios = true;
     g_ttyFd = keyFd;

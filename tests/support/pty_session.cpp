@@ -101,7 +101,29 @@ void VirtualTerminal::OnOutput(const char* s, size_t len, void* user) {
 }
 
 void VirtualTerminal::Feed(std::string_view bytes) {
-  if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
+  // libvterm knows the alternate screen only as 1047 and 1049; every
+  // terminal the program is tried on knows 47 as well (switch, clear
+  // nothing, move no cursor), and that is what it is fed as here.
+  constexpr std::string_view k47 = "\x1b[?47";
+  std::string in = feedHeld_ + std::string(bytes);
+  feedHeld_.clear();
+  std::string out;
+  for (size_t i = 0; i < in.size();) {
+    std::string_view rest = std::string_view(in).substr(i);
+    const size_t n = std::min(rest.size(), k47.size());
+    if (rest.size() <= k47.size() && k47.substr(0, n) == rest.substr(0, n)) {
+      feedHeld_ = std::string(rest);  // perhaps the start of one, cut by the read
+      break;
+    }
+    if (rest.starts_with(k47) && (rest[k47.size()] == 'h' || rest[k47.size()] == 'l')) {
+      out += "\x1b[?1047";
+      out += rest[k47.size()];
+      i += k47.size() + 1;
+      continue;
+    }
+    out += in[i++];
+  }
+  if (!out.empty()) vterm_input_write(vt_, out.data(), out.size());
 }
 
 void VirtualTerminal::Resize(int cols, int rows) {
@@ -209,11 +231,15 @@ PtySession::PtySession(PtyOptions options) : options_(std::move(options)), term_
   if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) return;
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(slave_, F_SETFD, FD_CLOEXEC);
-  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   tcgetattr(slave_, &before_);
+  if (!options_.typedBeforeStart.empty()) {
+    ssize_t w = write(master_, options_.typedBeforeStart.data(), options_.typedBeforeStart.size());
+    (void)w;
+  }
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 
   // Everything the child needs is prepared before the fork.
-  std::vector<std::string> cleared = {"NO_COLOR", "COLORTERM", "LINES", "COLUMNS", "TERM"};
+  std::vector<std::string> cleared = {"NO_COLOR", "COLORTERM", "LINES", "COLUMNS", "TERM", "COLORFGBG", "STY", "TMUX"};
   cleared.insert(cleared.end(), options_.unsetEnv.begin(), options_.unsetEnv.end());
   std::vector<std::pair<std::string, std::string>> set;
   bool termGiven = false;
@@ -317,6 +343,11 @@ void PtySession::Send(std::string_view bytes) {
   }
 }
 
+void PtySession::HangUp() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
 void PtySession::Signal(int sig) {
   if (pid_ > 0 && Running()) kill(pid_, sig);
 }
@@ -342,6 +373,7 @@ void PtySession::ReadAvailable(int timeoutMs) {
     term_.Feed(std::string_view(buf, static_cast<size_t>(n)));
   }
   std::string replies = term_.TakeReplies();
+  if (!options_.answers) return;
   if (!options_.backgroundReply.empty()) {
     constexpr std::string_view kAsk = "\x1b]11;?";
     size_t at = output_.find(kAsk, askLookedAt_);

@@ -98,6 +98,7 @@ class VirtualTerminal {
   int scrolled_ = 0;
   std::vector<std::string> scrollBack_;
   std::string replies_;
+  std::string feedHeld_;  // the cut start of what Feed translates
 };
 
 struct PtyOptions {
@@ -108,7 +109,7 @@ struct PtyOptions {
   int rows = 25;
   // TERM for the program; "" leaves TERM unset.
   std::string term = "xterm-256color";
-  // Added to (or replacing in) the test's environment. NO_COLOR, COLORTERM,
+  // Added to (or replacing in) the test's environment. NO_COLOR, COLORTERM, COLORFGBG, STY, TMUX,
   // LINES and COLUMNS are removed unless given here, so the developer's own
   // settings never change a result.
   std::vector<std::pair<std::string, std::string>> setEnv;
@@ -122,6 +123,12 @@ struct PtyOptions {
   std::string backgroundReply;
   // The terminal's answers to queries go this much later (a slow link).
   int replyDelayMs = 0;
+  // False: the terminal answers no query at all (pyte, an expect script, a
+  // serial line); the test may send answers of its own.
+  bool answers = true;
+  // Typed before the program starts (while the terminal is still in the
+  // mode found): type-ahead the program finds waiting.
+  std::string typedBeforeStart;
 };
 
 // The program is started as a job of a tiny session leader (as under a
@@ -148,6 +155,8 @@ class PtySession {
   void Send(std::string_view bytes);
   // Sends a signal to the program itself (not its process group).
   void Signal(int sig);
+  // Closes the terminal's master side: the terminal hangs up.
+  void HangUp();
   // Reads what the program writes, for ms.
   void Pump(int ms);
   // Reads until no byte has come for quietMs (or maxMs passed).
