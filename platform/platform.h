@@ -71,6 +71,10 @@ class Platform {
   virtual void DropStampUndo() {}
   virtual bool UndoStamp() { return false; }
 
+  // The run goes on past the already-run banner: it may mark the day and
+  // start tasks, so every signal it acts on is to be taken from here on.
+  virtual void RunGoesOn() {}
+
   // Console output: the model's changes reach the terminal.
   virtual void Flush(Screen& screen) = 0;
   // The screen is about to be cleared, or the program is about to wait for

@@ -102,6 +102,7 @@ void Phases(const std::vector<std::string>& params) {
     DateLines();
     AlreadyRunBanner();
   }
+  ThePlatform().RunGoesOn();
   LearnBackground();
   RecordStart(TasksDue());
   HeaderScan();

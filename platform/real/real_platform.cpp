@@ -215,6 +215,8 @@ void RealPlatform::KeepStampUndo(int fd) { KeepStampForUndo(fd); }
 void RealPlatform::DropStampUndo() { DropStampForUndo(); }
 bool RealPlatform::UndoStamp() { return PutStampBack(); }
 
+void RealPlatform::RunGoesOn() { SignalsTakeAll(); }
+
 void RealPlatform::Flush(Screen& screen) {
   if (plain_) return;  // plain text is written at the checkpoints
   ReadTerminalSize();

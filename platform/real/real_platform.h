@@ -35,6 +35,7 @@ class RealPlatform : public Platform {
   void DropStampUndo() override;
   bool UndoStamp() override;
 
+  void RunGoesOn() override;
   void Flush(Screen& screen) override;
   void ScreenCheckpoint(Screen& screen) override;
   void Wait(int ms) override;
