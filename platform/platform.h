@@ -15,7 +15,9 @@
 // the run lock (lock.h). Scripting those would test a stand-in of the file system instead.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/key_types.h"
 
@@ -98,9 +100,9 @@ class Platform {
   // task's wait status (as waitpid gives it), -1 when it could not start.
   virtual int RunProgram(const std::string& path, const std::string& line) = 0;
 
-  // Appends one line to the record of runs: the local time, a tab, then the
-  // fields as given. Nothing where no record is kept.
-  virtual void Record(const std::string& fields) { (void)fields; }
+  // Appends one line to the record of runs: the local time, then each of
+  // the fields after a tab. Nothing where no record is kept.
+  virtual void Record(std::span<const std::string_view> fields) { (void)fields; }
   // True when lines given to Record are kept: where they are not, a task
   // costs no clock readings or text for them.
   virtual bool Recording() { return false; }

@@ -328,12 +328,14 @@ bool RealPlatform::Recording() {
   return record_.dir >= 0;
 }
 
-void RealPlatform::Record(const std::string& fields) {
+void RealPlatform::Record(std::span<const std::string_view> fields) {
   if (!Recording()) return;
   recordLine_.clear();  // its room stays from one line to the next
   AppendLocalTimeIso8601(&recordLine_);
-  recordLine_ += '\t';
-  recordLine_ += fields;
+  for (std::string_view f : fields) {
+    recordLine_ += '\t';
+    recordLine_ += f;
+  }
   recordLine_ += '\n';
   AppendRecord(&record_, recordLine_);
 }

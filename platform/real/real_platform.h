@@ -46,7 +46,7 @@ class RealPlatform : public Platform {
   void KeepKey(const KeyEvent& key) override;
   Background AskBackground() override;
   int RunProgram(const std::string& path, const std::string& line) override;
-  void Record(const std::string& fields) override;
+  void Record(std::span<const std::string_view> fields) override;
   bool Recording() override;
 
   // The end of the run: the plain-text mode writes its last screen.
