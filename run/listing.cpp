@@ -28,6 +28,9 @@ namespace {
 // Output is handed on in pieces of about this size, so the look's memory is
 // the same for a file of ten lines and one of sixty megabytes.
 constexpr size_t kOutputPiece = 64 * 1024;
+// A task line is read this much at a time: a long one is listed part by
+// part, never held whole (nor copied whole, upper-cased or escaped).
+constexpr size_t kLineWindow = 4096;
 
 struct Writer {
   const ListOutput* output = nullptr;
@@ -35,6 +38,13 @@ struct Writer {
 
   void Put(std::string_view text) {
     pending.append(text);
+    Full();
+  }
+  void PutEscaped(std::string_view text) {
+    AppendRecordEscaped(text, &pending);
+    Full();
+  }
+  void Full() {
     if (pending.size() >= kOutputPiece) Flush();
   }
   void Flush() {
@@ -63,22 +73,36 @@ bool IsHeaderItem(const std::string& line) {
   return IsDescriptionLine(line) || HeaderDirectiveOf(UpperCase(line)) != HeaderDirective::None;
 }
 
-// A task line that was surely meant as a directive: "*WORD*" (blanks, tabs,
-// "-" and "_" allowed inside) once blanks and tabs around it are dropped.
-bool LooksLikeDirective(const std::string& line) {
-  size_t first = line.find_first_not_of(" \t");
-  if (first == std::string::npos) return false;
-  size_t last = line.find_last_not_of(" \t");
-  if (last - first < 2 || line[first] != '*' || line[last] != '*') return false;
+// Whether a task line was surely meant as a directive: "*WORD*" (blanks,
+// tabs, "-" and "_" allowed inside) once blanks and tabs around it are
+// dropped. Seen a part at a time: each byte but the last one not a blank or
+// tab is inside the word.
+struct DirectiveLook {
+  bool started = false;  // the first byte not a blank or tab seen (a '*' for a fit)
+  bool fits = true;
   bool letter = false;
-  for (size_t i = first + 1; i < last; ++i) {
-    char c = line[i];
+  char last = 0;  // the last such byte after the first, 0 for none yet
+
+  void See(std::string_view part) {
+    for (char c : part) {
+      if (!fits) return;  // nothing further can make it fit
+      if (c == ' ' || c == '\t') continue;
+      if (!started) {
+        started = true;
+        fits = c == '*';
+        continue;
+      }
+      if (last != 0) Inside(last);
+      last = c;
+    }
+  }
+  void Inside(char c) {
     bool isLetter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    if (!isLetter && c != ' ' && c != '\t' && c != '-' && c != '_') return false;
+    if (!isLetter && c != '-' && c != '_') fits = false;
     letter = letter || isLetter;
   }
-  return letter;
-}
+  bool Looks() const { return started && fits && last == '*' && letter; }
+};
 
 // Lines 1 to 4 as a run would run them had they no header: the task lines
 // among them, one bit a line. The reader is put back at the file's start.
@@ -123,13 +147,52 @@ void Head(uint32_t stamp, bool due, unsigned headerTasks) {
   LookAtLastRun(RecordEscaped(ConfigFullPath()), LastRunField);
 }
 
-void TaskRow(long line, int task, bool pause, bool noClear, const std::string& text) {
+void RowHead(long line, int task, bool pause, bool noClear) {
   const char* directives = noClear && pause ? "no-clear,pause" : noClear ? "no-clear" : pause ? "pause" : "-";
   char head[64];
   std::snprintf(head, sizeof head, "%6ld %5d  %-15s", line, task, directives);
   Put(head);
-  Put(RecordEscaped(text));
+}
+
+// Where a UTF-8 sequence cut off by the end of a part starts (the part's
+// size when none is): those bytes are escaped with the next part, so that
+// the escaping is that of the whole line.
+size_t WholeSequencesEnd(std::string_view part) {
+  for (size_t back = 1; back <= 3 && back <= part.size(); ++back) {
+    auto b = static_cast<unsigned char>(part[part.size() - back]);
+    if (b < 0xC0) continue;  // a continuation byte, or a byte of its own
+    size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    return length > back && b < 0xF8 ? part.size() - back : part.size();
+  }
+  return part.size();
+}
+
+// The task line's text, part by part, from the reader's window; the first
+// part is in State.ConfigLine already. True when it looks like a directive.
+bool RowText(bool whole) {
+  DirectiveLook look;
+  std::string held;  // the start of a sequence the last part cut off
+  for (;;) {
+    std::string_view part = State.ConfigLine;
+    look.See(part);
+    size_t cut = whole ? part.size() : WholeSequencesEnd(part);
+    if (held.empty()) {
+      g_writer.PutEscaped(part.substr(0, cut));
+    } else {
+      held.append(part.substr(0, cut));
+      g_writer.PutEscaped(held);
+    }
+    if (whole) break;
+    held.assign(part.substr(cut));
+    whole = ReadConfigLinePart(kLineWindow);
+  }
   Put("\n");
+  return look.Looks();
+}
+
+// The rest of a line that is not listed.
+void SkipRest(bool whole) {
+  while (!whole) whole = ReadConfigLinePart(kLineWindow);
 }
 
 // The task lines as the runner meets them: the same reader, the same
@@ -140,11 +203,14 @@ void Tasks() {
   int task = 0;
   TaskDirectives next;
   while (!ConfigAtEnd()) {
-    ReadConfigLine();
+    // A line longer than the window is a task line or a comment by its
+    // first part: no directive is that long.
+    bool whole = ReadConfigLinePart(kLineWindow);
     ++line;
     LineKind kind = ClassifyLine(UpperCase(State.ConfigLine));
     if (kind != LineKind::Task) {
       TakeDirective(kind, &next);
+      SkipRest(whole);
       continue;
     }
     if (++task > kMaxTasks) {
@@ -155,8 +221,8 @@ void Tasks() {
       return;
     }
     const TaskDirectives directives = ForTask(&next, State.AllPauseFlag, State.AllNoClearFlag);
-    TaskRow(line, task, directives.PauseAfterTask, !directives.ClearBeforeTask, State.ConfigLine);
-    if (LooksLikeDirective(State.ConfigLine))
+    RowHead(line, task, directives.PauseAfterTask, !directives.ClearBeforeTask);
+    if (RowText(whole))
       Field("Warning:", "line " + std::to_string(line) + " looks like a directive but runs as a command");
   }
   if (task == 0) Put("  no task lines\n");
