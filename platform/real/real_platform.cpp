@@ -101,7 +101,11 @@ void (*g_signalEnd)(int sig) = nullptr;
 
 void ExitHook(int sig) {
   if (g_signalEnd != nullptr) g_signalEnd(sig);
-  if (g_real != nullptr && g_real->PlainText()) g_real->AtExit(TheScreen());
+  if (g_real == nullptr) return;
+  if (g_real->PlainText())
+    g_real->AtExit(TheScreen());
+  else
+    g_real->FlushHeld();  // what the run drew before the signal came
 }
 
 }  // namespace
@@ -176,6 +180,7 @@ int64_t RealPlatform::MonotonicNs() { return MonotonicClockNs(); }
 // removed directory has none, and no figures).
 int64_t RealPlatform::FreeBytes() {
   int64_t freeBytes = -1;
+  FlushHeld();  // a hung mount may keep the answer: what is drawn is shown
   DiskFigures(CurrentDir(), &freeBytes, &totalBytes_);
   totalRead_ = true;
   return freeBytes;
@@ -185,6 +190,7 @@ int64_t RealPlatform::FreeBytes() {
 // bytes serves.
 int64_t RealPlatform::TotalBytes() {
   if (!totalRead_) {
+    FlushHeld();
     int64_t freeBytes = -1;
     DiskFigures(CurrentDir(), &freeBytes, &totalBytes_);
     totalRead_ = true;
@@ -192,7 +198,10 @@ int64_t RealPlatform::TotalBytes() {
   return totalBytes_;
 }
 
-std::string RealPlatform::MountPoint() { return MountPointOf(CurrentDir()); }
+std::string RealPlatform::MountPoint() {
+  FlushHeld();
+  return MountPointOf(CurrentDir());
+}
 std::string RealPlatform::GetEnv(const std::string& name) { return EnvValue(name); }
 // The program never changes its directory, and a task cannot change it.
 std::string RealPlatform::CurrentDir() {
@@ -217,8 +226,20 @@ bool RealPlatform::UndoStamp() { return PutStampBack(); }
 
 void RealPlatform::RunGoesOn() { SignalsTakeAll(); }
 
+// The model's changes are held until the program waits, reads a key, starts
+// a task or ends: what the terminal shows at every moment it stands still is
+// the same, in fewer writes (the banner's rules flush a glyph at a time).
 void RealPlatform::Flush(Screen& screen) {
-  if (plain_) return;  // plain text is written at the checkpoints
+  (void)screen;
+  if (!plain_) flushHeld_ = true;  // plain text is written at the checkpoints
+}
+
+void RealPlatform::FlushHeld() {
+  if (flushHeld_) FlushNow(TheScreen());
+}
+
+void RealPlatform::FlushNow(Screen& screen) {
+  flushHeld_ = false;
   ReadTerminalSize();
   renderer_.SetTerminalSize(termCols_, termRows_);
   TerminalWrite(renderer_.Render(screen));
@@ -234,20 +255,29 @@ void RealPlatform::Wait(int ms) {
     TerminalCheckSignals();
     return;
   }
+  FlushHeld();
   TerminalWaitFor(-1, ms);
 }
 
 void RealPlatform::FramePause() {
   if (plain_) return;
-  Flush(TheScreen());
+  FlushNow(TheScreen());  // each frame of an exploding box on its own
   TerminalWaitFor(-1, kFramePauseMs);
 }
 
-bool RealPlatform::KeyWaiting() { return keyboard_.KeyWaiting(); }
-KeyEvent RealPlatform::ReadKey() { return keyboard_.ReadKey(); }
+bool RealPlatform::KeyWaiting() {
+  FlushHeld();
+  return keyboard_.KeyWaiting();
+}
+
+KeyEvent RealPlatform::ReadKey() {
+  FlushHeld();
+  return keyboard_.ReadKey();
+}
 void RealPlatform::KeepKey(const KeyEvent& key) { keyboard_.Keep(key); }
 
 void RealPlatform::MouseReporting(bool on) {
+  FlushHeld();
   // The release of the click that decided comes after it: taken while the
   // mouse is still reported, it never reaches a task.
   if (!on) keyboard_.TakeMouseRelease(kMouseReleaseWaitMs);
@@ -288,6 +318,7 @@ Background RealPlatform::AskBackground() {
   // Bytes already waiting are the user's: a reply behind them could be
   // taken for keys by whatever reads them next, so nothing is asked.
   if (plain_ || !keysFromTerminal_ || keyboard_.BytesWaiting()) return Background::Unknown;
+  FlushHeld();
   TerminalWrite(esc::kAskBackground);
   keyboard_.SetRepliesOwed(true);
   return AwaitReplies(kReplyWaitMs);
@@ -301,13 +332,14 @@ void RealPlatform::SettleReplies() {
 }
 
 int RealPlatform::RunProgram(const std::string& path, const std::string& line) {
+  FlushHeld();
   SettleReplies();
   Screen& screen = TheScreen();
   if (plain_) {
     // Console text written since the last task goes out before this one's.
     TerminalWrite(plainWriter_.TakeForeign(screen));
   } else {
-    Flush(screen);
+    FlushNow(screen);
   }
   // The task may draw anything and leave any colours in force.
   renderer_.Forget();
@@ -344,8 +376,9 @@ void RealPlatform::AtExit(Screen& screen) {
   if (plain_) {
     TerminalWrite(plainWriter_.Checkpoint(screen));
   } else {
+    FlushHeld();
     SettleReplies();
-    Flush(screen);
+    FlushNow(screen);
   }
 }
 
@@ -355,12 +388,12 @@ void RealPlatform::Resized(Screen& screen) {
   if (plain_ || !renderer_.HasDrawn()) return;
   // A screen of a task's output is the task's: drawn whole at the next clear.
   renderer_.Resized();
-  if (!screen.foreign) Flush(screen);
+  if (!screen.foreign) FlushNow(screen);
 }
 
 void RealPlatform::Redraw(Screen& screen) {
   renderer_.Forget();
   TerminalSetEndMove(renderer_.EndMove());
   if (!plain_ && mouseOn_) MouseReporting(true);
-  if (!plain_ && !screen.foreign) Flush(screen);
+  if (!plain_ && !screen.foreign) FlushNow(screen);
 }

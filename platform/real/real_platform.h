@@ -51,12 +51,16 @@ class RealPlatform : public Platform {
 
   // The end of the run: the plain-text mode writes its last screen.
   void AtExit(Screen& screen);
+  // A flush held back until the next wait, key read, task or end: done now.
+  void FlushHeld();
   // After a continue: the terminal's contents are unknown, draw it all again.
   void Redraw(Screen& screen);
   // After a resize: the model drawn whole, unless the screen is a task's.
   void Resized(Screen& screen);
 
  private:
+  void FlushNow(Screen& screen);
+  bool flushHeld_ = false;
   std::string cwd_;  // read once
   int64_t totalBytes_ = -1;
   bool totalRead_ = false;
