@@ -28,6 +28,7 @@ struct RunState {
   int ParamCount = 0;
   bool ExplodingWindows = true;
   bool UserConfigGiven = false;
+  bool QuietLook = false;  // the look of --when-due: the search shows nothing
 
   // Configuration file.
   std::string ConfigPath;   // as typed, or as found (spelt as on disk)
