@@ -27,7 +27,7 @@ namespace {
 
 // Output is handed on in pieces of about this size, so the look's memory is
 // the same for a file of ten lines and one of sixty megabytes.
-constexpr size_t kOutputPiece = 64 * 1024;
+constexpr size_t kOutputPiece = 32 * 1024;
 // A task line is read this much at a time: a long one is listed part by
 // part, never held whole (nor copied whole, upper-cased or escaped).
 constexpr size_t kLineWindow = 4096;
@@ -37,10 +37,17 @@ struct Writer {
   std::string pending;
 
   void Put(std::string_view text) {
+    Room();
     pending.append(text);
     Full();
   }
+  // Room for a piece and the most one escaped part can add, made once: a
+  // piece that grew past its room would be copied into one twice its size.
+  void Room() {
+    if (pending.capacity() < kOutputPiece) pending.reserve(kOutputPiece + 4 * kLineWindow + 1024);
+  }
   void PutEscaped(std::string_view text) {
+    Room();
     AppendRecordEscaped(text, &pending);
     Full();
   }
