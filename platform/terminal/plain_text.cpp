@@ -107,8 +107,7 @@ std::string PlainTextWriter::Checkpoint(Screen& screen) {
   std::string text = TextOf(screen, 1);
   if (text.empty()) return "";
   // Copied as bytes into the room kept from the last time.
-  lastCells_.resize(screen.cells.size());
-  std::memcpy(lastCells_.data(), screen.cells.data(), screen.cells.size() * sizeof(Cell));
+  lastCells_.assign(screen.cells.begin(), screen.cells.end());
   haveLastCells_ = true;
   if (text == last_) return "";
   last_ = text;
