@@ -107,7 +107,7 @@ std::string PlainTextWriter::Checkpoint(Screen& screen) {
   std::string text = TextOf(screen, 1);
   if (text.empty()) return "";
   // Copied as bytes into the room kept from the last time.
-  lastCells_.assign(screen.cells.begin(), screen.cells.end());
+  lastCells_ = screen.cells;
   haveLastCells_ = true;
   if (text == last_) return "";
   last_ = text;
