@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
   o.floorStart = argv[2];
   o.floorTasks = argv[3];
   o.dir = argv[4];
+  o.floorWalk = o.floorStart.substr(0, o.floorStart.rfind('/') + 1) + "floor_walk";
   for (int i = 5; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--short") o.shortMode = true;

@@ -43,7 +43,9 @@ void BigFileSection(const Options& o, const Files& f) {
 
   std::vector<Command> list = {{"--list, 60 MB", {o.tw, "--list", wide}, env, nullptr}};
   auto l = Rounds(list, o.dir, o.shortMode ? 2 : 5, 1);
-  Row("--list of a 60 MB file (999 task lines of 60,000 characters): peak resident memory",
-      Number(Median(RssColumn(l, 0))) + " KiB", "", "", "<= 4,096 KiB");
+  // Against the shell's peak of the rounds above (the same machine, minutes apart).
+  double listRss = Median(RssColumn(l, 0)), shRss = Median(RssColumn(r, kShell));
+  Row("--list of a 60 MB file (999 task lines of 60,000 characters): peak resident memory", Number(listRss) + " KiB",
+      Number(shRss) + " KiB `/bin/sh -c :`", Number(listRss / shRss, "%.3f"), "<= 0.95");
   Row("the same, wall", Ms(Column(l, 0, &Sample::seconds)), "", "", "report");
 }

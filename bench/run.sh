@@ -36,7 +36,7 @@ fi
 out="$here/bench/out"
 mkdir -p "$out"
 cmake -S "$here" -B "$out/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF -DTARNWICK_BENCH=ON >/dev/null
-ninja -C "$out/build" tarnwick tarnwick_bench floor_start floor_tasks floor_terminal >/dev/null
+ninja -C "$out/build" tarnwick tarnwick_bench floor_start floor_tasks floor_terminal floor_walk >/dev/null
 # The files measured sit where a user's would, under the home folder (a
 # folder anyone may write to, like /tmp, costs the trust rule more look-ups).
 work=$(mktemp -d "${HOME:-/tmp}/.tarnwick-bench.XXXXXX" 2>/dev/null || mktemp -d)
@@ -48,7 +48,7 @@ trap 'rm -rf "$work"' EXIT
 # the build's own files are measured.
 bin="$work/bin"
 mkdir -p "$bin"
-for p in tarnwick bench/floor_start bench/floor_tasks bench/floor_terminal; do
+for p in tarnwick bench/floor_start bench/floor_tasks bench/floor_terminal bench/floor_walk; do
   cp "$out/build/$p" "$bin/"
 done
 tw="$bin/tarnwick"

@@ -8,6 +8,7 @@
 
 struct Options {
   std::string tw, floorStart, floorTasks, dir;
+  std::string floorWalk;  // beside floorStart
   bool shortMode = false;
   int cpu = -1;
   std::string only;  // one section by name (start, tasks, terminal, keys, bigfile), or all

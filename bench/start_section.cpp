@@ -1,13 +1,15 @@
 // The already-run start, the case of every shell start after the first of
-// the day: TarnWick with /D and with the disk line, the shell, the static
-// floor, and TarnWick with its record turned off.
+// the day: TarnWick with /D and with the disk line, --when-due, the shell,
+// the static floor, the walking floor (what such a start must do: the
+// folders and their access lists, the lock, the file read and checked, the
+// dates compared), and TarnWick with its record turned off.
 #include <string>
 
 #include "bench/sections.h"
 
 namespace {
 
-enum { kTwD, kTwDisk, kShell, kFloor, kTwDRecordOff, kCount };
+enum { kTwD, kTwDisk, kShell, kFloor, kTwDRecordOff, kWalk, kWhenDue, kCount };
 
 std::vector<Command> StartCommands(const Options& o, const Files& f) {
   std::vector<std::string> env = BenchEnvironment(o, false);
@@ -17,6 +19,8 @@ std::vector<Command> StartCommands(const Options& o, const Files& f) {
   c[kShell] = {"sh", {"/bin/sh", "-c", ":"}, env, nullptr};
   c[kFloor] = {"floor", {o.floorStart, f.stamped}, env, nullptr};
   c[kTwDRecordOff] = {"TarnWick /D, no record", {o.tw, f.stamped, "/D"}, BenchEnvironment(o, true), nullptr};
+  c[kWalk] = {"walking floor", {o.floorWalk, f.stamped}, env, nullptr};
+  c[kWhenDue] = {"TarnWick --when-due", {o.tw, "--when-due", f.stamped, "/D"}, env, nullptr};
   return c;
 }
 
@@ -27,9 +31,15 @@ void StartSection(const Options& o, const Files& f) {
   auto r = Rounds(StartCommands(o, f), o.dir, rounds, warmup);
   auto wall = [&](int i) { return Column(r, static_cast<size_t>(i), &Sample::seconds); };
   std::string n = " (" + std::to_string(rounds) + " rounds)";
-  WallRatioRow("already-run start /D, wall" + n, wall(kTwD), wall(kShell), "`/bin/sh -c :`", "%.3f", "<= 0.85");
+  WallRatioRow("already-run start /D, wall" + n, wall(kTwD), wall(kShell), "`/bin/sh -c :`", "%.3f", "<= 0.82");
   WallRatioRow("already-run start /D against the static floor", wall(kTwD), wall(kFloor), "static floor", "%.3f",
                "<= 1.25");
+  WallRatioRow("already-run start /D against the walking floor", wall(kTwD), wall(kWalk), "walking floor", "%.3f",
+               "<= 1.04");
+  WallRatioRow("--when-due, already run, against the walking floor", wall(kWhenDue), wall(kWalk), "walking floor",
+               "%.3f", "<= 1.01");
+  WallRatioRow("walking floor against the static floor", wall(kWalk), wall(kFloor), "static floor", "%.3f",
+               "reference");
   WallRatioRow("already-run start with the disk line, wall", wall(kTwDisk), wall(kShell), "`/bin/sh -c :`", "%.3f",
                "<= 0.95");
   WallRatioRow("static floor (open and fstat one file)", wall(kFloor), wall(kShell), "`/bin/sh -c :`", "%.3f",

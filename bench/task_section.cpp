@@ -77,6 +77,8 @@ void TaskSection(const Options& o, const Files& f) {
   Row("run record, per task: on minus off, wall", Ms(wall(kTwRecordOn)), Ms(wall(kTw)) + " TARNWICK_LOG=",
       Interval(MedianWithInterval(Minus(wall(kTwRecordOn), wall(kTw), kPerTaskUs)), "%+.2f") + " us",
       "<= 5 us");
+  WallRatioRow("300 tasks, record on against record off, wall", wall(kTwRecordOn), wall(kTw), "TARNWICK_LOG=",
+               "%.4f", "<= 1.012");
   // The record on against the shell loop, beside what the record-off ratio
   // would be with the least a record can cost: one 78-byte O_APPEND write a
   // task, measured as the vfork floor with and without it.

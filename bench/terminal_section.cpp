@@ -26,7 +26,7 @@ void CpuRows(const Options& o, const Files& f, const std::vector<std::string>& e
   const std::string floor = o.floorTasks.substr(0, o.floorTasks.rfind('/') + 1) + "floor_terminal";
   const std::string script = o.dir + "/start.script";
   if (!FloorScript({o.tw, f.stamped}, env, o.dir, o.dir + "/start.writes", script)) {
-    Row("terminal, already-run start: own processor time", "n/a (no strace)", "", "", "<= 1.2x the floor");
+    Row("terminal, already-run start: own processor time", "n/a (no strace)", "", "", "<= 1.08x the floor");
     return;
   }
   enum { kTw, kFloor, kNull, kCount };
@@ -46,7 +46,7 @@ void CpuRows(const Options& o, const Files& f, const std::vector<std::string>& e
   auto ms = [](const std::vector<double>& v) { return Number(Median(v) * 1000, "%.2f ms"); };
   std::string n = " (" + std::to_string(rounds) + " rounds)";
   Row("terminal, already-run start: own processor time" + n, ms(cpu[kTw]), ms(cpu[kFloor]) + " floor",
-      Interval(MedianRatio(cpu[kTw], cpu[kFloor]), "%.2f"), "<= 1.2");
+      Interval(MedianRatio(cpu[kTw], cpu[kFloor]), "%.2f"), "<= 1.08");
   Row("the same against its start to /dev/null", ms(cpu[kTw]), ms(cpu[kNull]) + " to /dev/null",
       Interval(MedianRatio(cpu[kTw], cpu[kNull]), "%.2f") + "; floor " +
           Number(MedianRatio(cpu[kFloor], cpu[kNull]).median, "%.2f"),

@@ -17,7 +17,9 @@
 // the run lock (lock.h). Scripting those would test a stand-in of the file system instead.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/key_types.h"
 
@@ -82,6 +84,10 @@ class Platform {
   virtual void DropStampUndo() {}
   virtual bool UndoStamp() { return false; }
 
+  // The run goes on past the already-run banner: it may mark the day and
+  // start tasks, so every signal it acts on is to be taken from here on.
+  virtual void RunGoesOn() {}
+
   // Console output: the model's changes reach the terminal.
   virtual void Flush(Screen& screen) = 0;
   // The screen is about to be cleared, or the program is about to wait for
@@ -117,9 +123,9 @@ class Platform {
   // ended, or why it could not start (then the task-start hook is not called).
   virtual TaskResult RunProgram(const std::string& path, const std::string& line) = 0;
 
-  // Appends one line to the record of runs: the local time, a tab, then the
-  // fields as given. Nothing where no record is kept.
-  virtual void Record(const std::string& fields) { (void)fields; }
+  // Appends one line to the record of runs: the local time, then each of
+  // the fields after a tab. Nothing where no record is kept.
+  virtual void Record(std::span<const std::string_view> fields) { (void)fields; }
   // True when lines given to Record are kept: where they are not, a task
   // costs no clock readings or text for them.
   virtual bool Recording() { return false; }

@@ -64,6 +64,6 @@ ConfigRefusal FindConfigFile() {
 void LocateConfigFile() {
   SearchMessage(State.UserConfigGiven ? kUserSearch : kDefaultSearch);
   ConfigRefusal refusal = FindConfigFile();
-  if (!State.UserConfigGiven) WipeLine(static_cast<int>(sizeof kDefaultSearch - 1));
+  if (!State.UserConfigGiven) WipeSearchMessage(static_cast<int>(sizeof kDefaultSearch - 1));
   if (refusal.code != 0) ErrorExit(refusal.code, refusal.line1, refusal.line2);
 }

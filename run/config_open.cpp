@@ -13,6 +13,7 @@
 #include "run/config_reader.h"
 #include "run/error_exit.h"
 #include "run/run_state.h"
+#include "run/search_messages.h"
 #include "screens/presentation.h"
 
 namespace {
@@ -79,7 +80,7 @@ void CheckConfigFile() {
 
 void OpenConfigFile() {
   ConfigRefusal refusal = OpenTrustedConfigFile();
-  if (State.UserConfigGiven) WipeLine(kUserSearchLength);
+  if (State.UserConfigGiven) WipeSearchMessage(kUserSearchLength);
   if (refusal.code != 0) ErrorExit(refusal.code, refusal.line1, refusal.line2);
   // Before its stamp is read or touched.
   CheckConfigFile();

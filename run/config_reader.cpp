@@ -236,6 +236,39 @@ void ReadConfigLine() {
 
 namespace {
 
+// Past the line end at the reader's position, if one is there: true when it was.
+bool PassLineEnd() {
+  LineReader& r = g_reader;
+  if (!Fill()) return true;  // the data has ended, and the line with it
+  char end = r.buffer[r.pos];
+  if (end != '\n' && end != '\r' && end != kCtrlZ) return false;
+  r.pos++;
+  if (end == kCtrlZ) {
+    MeetCtrlZ();
+  } else if (end == '\r' && Fill() && r.buffer[r.pos] == '\n') {
+    r.pos++;  // CR LF is one line end
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadConfigLinePart(size_t most) {
+  LineReader& r = g_reader;
+  std::string& line = State.ConfigLine;
+  line.clear();
+  while (line.size() < most && Fill()) {
+    size_t stop = NextStop();
+    size_t take = std::min(stop - r.pos, most - line.size());
+    line.append(r.buffer.get() + r.pos, take);
+    r.pos += take;
+    if (r.pos == stop && stop < r.end) return PassLineEnd();
+  }
+  return PassLineEnd();
+}
+
+namespace {
+
 // One pass of the check; false when the file was written to while it read.
 bool CheckOnce(int fd) {
   // The reader holds nothing yet, so its buffer serves the check.

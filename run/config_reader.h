@@ -1,10 +1,15 @@
 // The line reader over the open configuration file, and its one-pass line
 // check.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 bool ConfigAtEnd();
 void ReadConfigLine();  // into State.ConfigLine; an empty line past the end
+// The same through a window: at most `most` bytes of the line, the next part
+// of it at the next call; true once the line's end has been read (its last
+// part). A look at a file reads its long lines without ever holding one.
+bool ReadConfigLinePart(size_t most);
 // Forgets the file: the next read starts at the descriptor's position.
 void ResetConfigReader();
 // Reads the checked file again from line 1: from the kept bytes of a small

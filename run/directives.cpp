@@ -72,18 +72,31 @@ std::vector<int> HeaderLinesThatNeverRun(const std::vector<std::string>& firstLi
 std::string HeaderLineWarning(long line) { return "line " + std::to_string(line) + " is in the header and never runs"; }
 
 bool LooksLikeDirective(std::string_view line) {
-  size_t first = line.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return false;
-  size_t last = line.find_last_not_of(" \t");
-  if (last - first < 2 || line[first] != '*' || line[last] != '*') return false;
-  bool letter = false;
-  for (size_t i = first + 1; i < last; ++i) {
-    char c = line[i];
-    bool isLetter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    if (!isLetter && c != ' ' && c != '\t' && c != '-' && c != '_') return false;
-    letter = letter || isLetter;
+  DirectiveLook look;
+  look.See(line);
+  return look.Looks();
+}
+
+// Each byte after the first that is not a blank or tab is inside the word,
+// but for the last one, which must be the closing '*'.
+void DirectiveLook::See(std::string_view part) {
+  for (char c : part) {
+    if (!fits) return;  // nothing further can make it fit
+    if (c == ' ' || c == '\t') continue;
+    if (!started) {
+      started = true;
+      fits = c == '*';
+      continue;
+    }
+    if (last != 0) Inside(last);
+    last = c;
   }
-  return letter;
+}
+
+void DirectiveLook::Inside(char c) {
+  bool isLetter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  if (!isLetter && c != '-' && c != '_') fits = false;
+  letter = letter || isLetter;
 }
 
 std::string LookalikeDirectiveWarning(long line) {

@@ -61,6 +61,19 @@ std::string HeaderLineWarning(long line);
 // Asked of task lines only (ClassifyLine gives Task): a line that starts
 // with a blank is a comment, whatever follows.
 bool LooksLikeDirective(std::string_view line);
+// The same rule over a line seen a part at a time (a look at a file never
+// holds a long line whole): See each part in turn, then ask Looks.
+struct DirectiveLook {
+  void See(std::string_view part);
+  bool Looks() const { return started && fits && last == '*' && letter; }
+
+ private:
+  void Inside(char c);
+  bool started = false;  // the first byte not a blank or tab seen (a '*' for a fit)
+  bool fits = true;
+  bool letter = false;
+  char last = 0;  // the last such byte after the first, 0 for none yet
+};
 // "line N looks like a directive but runs as a command"
 std::string LookalikeDirectiveWarning(long line);
 

@@ -12,15 +12,17 @@
 
 namespace {
 
-constexpr size_t kChunk = 64 * 1024;
+constexpr size_t kChunk = 32 * 1024;
 // Longer than any line a run writes (a task line of 65,536 bytes escaped,
 // and the path); a longer one is no record line and is passed over whole.
 constexpr size_t kLongestRecordLine = 512 * 1024;
 
-// The lines of one record file, read a chunk at a time.
+// The lines of one record file, read a chunk at a time. Both files share
+// one chunk: they are read in turn, and each turn starts afresh (from the
+// start, or from SeekTo).
 struct RecordLines {
   int fd = -1;
-  std::unique_ptr<char[]> chunk = std::make_unique_for_overwrite<char[]>(kChunk);
+  char* chunk = nullptr;
   size_t pos = 0, end = 0;
   long long offset = 0;  // of the next byte in the file
   bool done = false;
@@ -29,7 +31,7 @@ struct RecordLines {
 bool Refill(RecordLines& r) {
   if (r.done) return false;
   std::string reason;
-  long got = ReadSome(r.fd, r.chunk.get(), kChunk, &reason);
+  long got = ReadSome(r.fd, r.chunk, kChunk, &reason);
   r.pos = 0;
   r.end = got > 0 ? static_cast<size_t>(got) : 0;
   r.done = got <= 0;
@@ -45,7 +47,7 @@ bool NextLine(RecordLines& r, std::string* line, long long* start) {
   bool overlong = false, any = false;
   while (r.pos < r.end || Refill(r)) {
     any = true;
-    std::string_view rest(r.chunk.get() + r.pos, r.end - r.pos);
+    std::string_view rest(r.chunk + r.pos, r.end - r.pos);
     size_t nl = rest.find('\n');
     std::string_view part = rest.substr(0, nl);
     if (!overlong && line->size() + part.size() <= kLongestRecordLine)
@@ -163,6 +165,8 @@ void LookAtLastRun(const std::string& pathField, const LastRunField& put) {
   files[0].fd = OpenRecordToRead(place, true);
   files[1].fd = OpenRecordToRead(place, false);
   if (files[0].fd < 0 && files[1].fd < 0) return;
+  std::unique_ptr<char[]> chunk = std::make_unique_for_overwrite<char[]>(kChunk);
+  files[0].chunk = files[1].chunk = chunk.get();
 
   int startFile = -1;
   long long startAt = 0;

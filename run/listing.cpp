@@ -31,14 +31,31 @@ namespace {
 
 // Output is handed on in pieces of about this size, so the look's memory is
 // the same for a file of ten lines and one of sixty megabytes.
-constexpr size_t kOutputPiece = 64 * 1024;
+constexpr size_t kOutputPiece = 32 * 1024;
+// A task line is read this much at a time: a long one is listed part by
+// part, never held whole (nor copied whole, upper-cased or escaped).
+constexpr size_t kLineWindow = 4096;
 
 struct Writer {
   const ListOutput* output = nullptr;
   std::string pending;
 
   void Put(std::string_view text) {
+    Room();
     pending.append(text);
+    Full();
+  }
+  // Room for a piece and the most one escaped part can add, made once: a
+  // piece that grew past its room would be copied into one twice its size.
+  void Room() {
+    if (pending.capacity() < kOutputPiece) pending.reserve(kOutputPiece + 4 * kLineWindow + 1024);
+  }
+  void PutEscaped(std::string_view text) {
+    Room();
+    AppendRecordEscaped(text, &pending);
+    Full();
+  }
+  void Full() {
     if (pending.size() >= kOutputPiece) Flush();
   }
   void Flush() {
@@ -106,13 +123,52 @@ void Head(uint32_t stamp, bool due, const std::vector<int>& headerTasks) {
   LookAtLastRun(RecordEscaped(ConfigFullPath()), LastRunField);
 }
 
-void TaskRow(long line, int task, bool pause, bool noClear, const std::string& text) {
+void RowHead(long line, int task, bool pause, bool noClear) {
   const char* directives = noClear && pause ? "no-clear,pause" : noClear ? "no-clear" : pause ? "pause" : "-";
   char head[64];
   std::snprintf(head, sizeof head, "%6ld %5d  %-15s", line, task, directives);
   Put(head);
-  Put(RecordEscaped(text));
+}
+
+// Where a UTF-8 sequence cut off by the end of a part starts (the part's
+// size when none is): those bytes are escaped with the next part, so that
+// the escaping is that of the whole line.
+size_t WholeSequencesEnd(std::string_view part) {
+  for (size_t back = 1; back <= 3 && back <= part.size(); ++back) {
+    auto b = static_cast<unsigned char>(part[part.size() - back]);
+    if (b < 0xC0) continue;  // a continuation byte, or a byte of its own
+    size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    return length > back && b < 0xF8 ? part.size() - back : part.size();
+  }
+  return part.size();
+}
+
+// The task line's text, part by part, from the reader's window; the first
+// part is in State.ConfigLine already. True when it looks like a directive.
+bool RowText(bool whole) {
+  DirectiveLook look;
+  std::string held;  // the start of a sequence the last part cut off
+  for (;;) {
+    std::string_view part = State.ConfigLine;
+    look.See(part);
+    size_t cut = whole ? part.size() : WholeSequencesEnd(part);
+    if (held.empty()) {
+      g_writer.PutEscaped(part.substr(0, cut));
+    } else {
+      held.append(part.substr(0, cut));
+      g_writer.PutEscaped(held);
+    }
+    if (whole) break;
+    held.assign(part.substr(cut));
+    whole = ReadConfigLinePart(kLineWindow);
+  }
   Put("\n");
+  return look.Looks();
+}
+
+// The rest of a line that is not listed.
+void SkipRest(bool whole) {
+  while (!whole) whole = ReadConfigLinePart(kLineWindow);
 }
 
 // The task lines as the runner meets them: the same reader, the same
@@ -123,11 +179,14 @@ void Tasks() {
   int task = 0;
   TaskDirectives next;
   while (!ConfigAtEnd()) {
-    ReadConfigLine();
+    // A line longer than the window is a task line or a comment by its
+    // first part: no directive is that long.
+    bool whole = ReadConfigLinePart(kLineWindow);
     ++line;
     LineKind kind = ClassifyLine(UpperCase(State.ConfigLine));
     if (kind != LineKind::Task) {
       TakeDirective(kind, &next);
+      SkipRest(whole);
       continue;
     }
     if (++task > kMaxTasks) {
@@ -138,9 +197,8 @@ void Tasks() {
       return;
     }
     const TaskDirectives directives = ForTask(&next, State.AllPauseFlag, State.AllNoClearFlag);
-    TaskRow(line, task, directives.PauseAfterTask, !directives.ClearBeforeTask, State.ConfigLine);
-    if (LooksLikeDirective(State.ConfigLine))
-      Field("Warning:", LookalikeDirectiveWarning(line));
+    RowHead(line, task, directives.PauseAfterTask, !directives.ClearBeforeTask);
+    if (RowText(whole)) Field("Warning:", LookalikeDirectiveWarning(line));
   }
   if (task == 0) Put("  no task lines\n");
 }

@@ -20,6 +20,12 @@ size_t Utf8Length(std::string_view s) {
 std::string RecordEscaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
+  AppendRecordEscaped(text, &out);
+  return out;
+}
+
+void AppendRecordEscaped(std::string_view text, std::string* to) {
+  std::string& out = *to;
   size_t i = 0;
   while (i < text.size()) {
     auto c = static_cast<unsigned char>(text[i]);
@@ -50,5 +56,4 @@ std::string RecordEscaped(std::string_view text) {
       out.push_back(static_cast<char>(c));
     }
   }
-  return out;
 }

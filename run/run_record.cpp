@@ -4,7 +4,10 @@
 #include <string.h>
 #include <sys/wait.h>
 
+#include <array>
+#include <charconv>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 
 #include "platform/text/cp437.h"
@@ -17,15 +20,17 @@
 
 namespace {
 
+constexpr size_t kMostFields = 6;
+
+// The fields go to the platform as they stand: the line is put together
+// once, in the platform's own buffer.
 void Line(std::string_view path, std::initializer_list<std::string_view> fields) {
-  // One buffer for every line: its room stays from one line to the next.
-  static std::string text;
-  text.assign(path);
-  for (std::string_view f : fields) {
-    text += '\t';
-    text += f;
-  }
-  ThePlatform().Record(text);
+  std::array<std::string_view, kMostFields> all;
+  size_t n = 0;
+  all[n++] = path;
+  for (std::string_view f : fields)
+    if (n < all.size()) all[n++] = f;
+  ThePlatform().Record(std::span<const std::string_view>(all.data(), n));
 }
 
 // The configuration file's full path, escaped once for every line of the
@@ -103,7 +108,8 @@ void RecordStampRestored() { Line({"stamp", "restored"}); }
 void RecordTaskStarted() {
   if (!ThePlatform().Recording()) return;
   State.TaskRunning = true;
-  State.TaskLineField = RecordEscaped(State.ConfigLine);
+  State.TaskLineField.clear();  // its room stays from one task to the next
+  AppendRecordEscaped(State.ConfigLine, &State.TaskLineField);
   State.TaskStartNs = ThePlatform().MonotonicNs();
 }
 
@@ -113,7 +119,10 @@ void RecordTaskEnded(const TaskResult& result) {
   State.TaskRunning = false;
   State.TasksRecorded++;
   if (result.waitStatus != 0 || result.NotStarted()) State.TasksFailed++;
-  Line({"task " + std::to_string(State.TaskNumber), TaskEndText(result), elapsed, State.TaskLineField});
+  char task[24] = "task ";
+  char* end = std::to_chars(task + 5, task + sizeof task, State.TaskNumber).ptr;
+  Line({std::string_view(task, static_cast<size_t>(end - task)), TaskEndText(result), elapsed,
+        State.TaskLineField});
 }
 
 void RecordErrorExit(int code, const std::string& line1, const std::string& line2) {

@@ -107,6 +107,7 @@ void Phases(const std::vector<std::string>& params) {
     DateLines();
     AlreadyRunBanner();
   }
+  ThePlatform().RunGoesOn();
   LearnBackground(true);
   RecordStart(TasksDue());
   HeaderScan();

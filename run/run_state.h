@@ -32,6 +32,7 @@ struct RunState {
   std::string ArgSlots[4];
   int ParamCount = 0;
   bool UserConfigGiven = false;
+  bool QuietLook = false;  // the look of --when-due: the search shows nothing
 
   // Configuration file.
   std::string ConfigPath;   // as typed, or as found (spelt as on disk)

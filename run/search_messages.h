@@ -7,3 +7,5 @@ inline constexpr char kDefaultSearch[] = "Searching for default Configuration Fi
 // A search message stands this long before the search (or the open) goes on.
 constexpr int kSearchMessageWaitMs = 1000;
 void SearchMessage(const std::string& text);
+// The message taken off again, its count characters wiped.
+void WipeSearchMessage(int count);

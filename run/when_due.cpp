@@ -51,9 +51,11 @@ WhenDueLook Look(const std::vector<std::string>& params) {
 }  // namespace
 
 WhenDue LookWhenDue(const std::vector<std::string>& params) {
-  ResetScreen(25);
+  // No screen model: a look that finds the file draws nothing, and one that
+  // fails draws into a model made then, which the run makes afresh.
   ResetToolkit();
   ResetRunState();
+  State.QuietLook = true;
   StopwatchStartUp();
   State.Today = ThePlatform().Today();
   WhenDue result;

@@ -10,6 +10,7 @@
 #include "platform/terminal/keys.h"
 #include "run/directives.h"
 #include "run/listing.h"
+#include "run/record_text.h"
 #include "run/run_sequence.h"
 #include "run/run_state.h"
 #include "run/task_runner.h"
@@ -638,5 +639,91 @@ TEST(Version, LeavesTheTerminalAlone) {
   EXPECT_EQ(s.Output(), "tarnwick 3.14\r\n");
   EXPECT_TRUE(SameTermios(s.TermiosNow(), s.TermiosBefore()));
 }
+
+}  // namespace
+
+namespace {
+
+// Long task lines are listed a part at a time: every row is still the whole
+// line, escaped as a whole (a UTF-8 sequence across a part's end included),
+// and a long comment or a long directive-like line is what it is.
+struct LongLineCase {
+  const char* name;
+  std::vector<std::string> lines;  // the file's lines, no header
+  const char* lineEnd;
+  std::vector<std::string> warnings;
+};
+
+// Multi-byte sequences of every length, at every offset from the start of
+// the line, so that some straddle each 4 KiB part's end; a control, an
+// escape, a byte of no sequence and a C1 control among them.
+std::string Mixed(size_t length, size_t shift) {
+  const std::string pieces[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x1B", "\t", "\xFF", "\xC2\x85", "a"};
+  std::string text = "echo " + std::string(shift, 'x');
+  for (size_t i = 0; text.size() < length; ++i) text += pieces[i % 8];
+  return text;
+}
+
+std::vector<std::string> ListedRows(const std::vector<std::string>& lines) {
+  std::vector<std::string> rows;
+  int task = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    if (l.empty() || l[0] == ';' || l[0] == ' ' || l == "*PAUSE*") continue;
+    char head[64];
+    std::snprintf(head, sizeof head, "%6zu %5d  %-15s", i + 1, ++task, i > 0 && lines[i - 1] == "*PAUSE*" ? "pause" : "-");
+    rows.push_back(head + RecordEscaped(l));
+  }
+  return rows;
+}
+
+class ListLongLines : public testing::TestWithParam<LongLineCase> {};
+
+TEST_P(ListLongLines, AreListedAsTheWholeLine) {
+  const LongLineCase& c = GetParam();
+  TempDir tmp;
+  std::string file;
+  for (const std::string& l : c.lines) file += l + c.lineEnd;
+  WriteFile("TARNWICK.CFG", file + "\x1A" + "after the end\n", 0600);
+  ScriptedRun run;
+  std::string listing, err;
+  ListOutput output{[&listing](std::string_view text) { listing += text; },
+                    [&err](std::string_view text) { err += text; }};
+  ASSERT_EQ(ListTasks({"TARNWICK.CFG"}, output), 0) << err;
+  std::vector<std::string> rows, warnings;
+  for (const std::string& row : Lines(listing.substr(listing.find("Task line\n") + 10))) {
+    if (row.rfind("Warning:     ", 0) == 0)
+      warnings.push_back(row.substr(13));
+    else
+      rows.push_back(row);
+  }
+  std::vector<std::string> want = ListedRows(c.lines);
+  ASSERT_EQ(rows.size(), want.size());
+  for (size_t i = 0; i < rows.size(); ++i) EXPECT_TRUE(rows[i] == want[i]) << "row " << i << " differs";
+  EXPECT_EQ(warnings, c.warnings);
+}
+
+std::vector<std::string> Shifted(size_t length) {
+  std::vector<std::string> lines;
+  for (size_t shift = 0; shift < 4; ++shift) lines.push_back(Mixed(length + shift, shift));
+  return lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListLongLines,
+    testing::Values(
+        LongLineCase{"SequencesAcrossEveryPartEnd", Shifted(20000), "\n", {}},
+        LongLineCase{"AroundThePartsSize", {"echo " + std::string(4091, 'a'), "echo " + std::string(4090, 'b'),
+                                             "echo " + std::string(4092, 'c'), "echo " + std::string(8187, 'd')},
+                     "\r\n", {}},
+        LongLineCase{"CrEndsALongLineToo", {Mixed(9000, 1), Mixed(5000, 2)}, "\r", {}},
+        LongLineCase{"ALongCommentAndThePauseAfterIt",
+                     {";" + std::string(10000, 'c'), " " + std::string(9000, 'd'), "*PAUSE*", "ls"}, "\n", {}},
+        LongLineCase{"ALongDirectiveLikeLine",
+                     {"ls", "*" + std::string(9000, 'Q') + "*", "\t\t*" + std::string(5000, 'r') + "-_ \t" + "*\t ",
+                      "*" + std::string(9000, 'Q') + "!*", "*" + std::string(9000, '-') + "*"},
+                     "\n", {"line 2 looks like a directive but runs as a command",
+                            "line 3 looks like a directive but runs as a command"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,13 +2,20 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 namespace {
-Screen g_screen;
-}
+// Made in place at the first call, never destroyed (the process ends).
+alignas(Screen) unsigned char g_room[sizeof(Screen)];
+Screen* g_screen = nullptr;
+}  // namespace
 
-Screen& TheScreen() { return g_screen; }
+Screen& TheScreen() {
+  if (g_screen == nullptr) [[unlikely]]
+    g_screen = new (g_room) Screen{};
+  return *g_screen;
+}
 
 void FillCells(Screen& s, Cell c) {
   static_assert(std::is_trivially_copyable_v<Cell>);
@@ -23,19 +30,22 @@ void FillCells(Screen& s, Cell c) {
     std::memcpy(&s.cells[done], &s.cells[0], step * sizeof(Cell));
     done += step;
   }
+  s.rowsWritten = (c.ch & 0xDF) == 0 ? 0 : s.rows;  // codes 0 and 32 are blanks
   MarkAllDirty(s);
 }
 
 void MarkAllDirty(Screen& s) { s.dirtyRows.assign(static_cast<size_t>(s.rows), 1); }
 
 void ResetScreen(int rows) {
-  // The old cells go first, so the fresh model's take their memory; they
-  // are filled again only when the row count asks for it.
-  g_screen.cells = std::vector<Cell>();
-  g_screen = Screen{};
-  g_screen.rows = std::max(rows, 25);
-  size_t count = static_cast<size_t>(kColumns) * static_cast<size_t>(g_screen.rows);
-  if (g_screen.cells.size() != count) g_screen.cells.assign(count, Cell{});
-  g_screen.consoleText.assign(count, false);
-  MarkAllDirty(g_screen);
+  // The old model goes first, so the fresh one takes its memory; the cells
+  // are made again only when the row count asks for it.
+  if (g_screen != nullptr) g_screen->~Screen();
+  g_screen = nullptr;
+  Screen& s = TheScreen();
+  s.rows = std::max(rows, 25);
+  if (s.rows == 25) return;
+  size_t count = static_cast<size_t>(kColumns) * static_cast<size_t>(s.rows);
+  s.cells.assign(count, Cell{});
+  s.consoleText.assign(count, false);
+  MarkAllDirty(s);
 }

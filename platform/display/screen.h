@@ -55,9 +55,13 @@ struct Screen {
   // The rows written since the renderer last took them: a flush looks at
   // these only. Every write goes through At() or marks all of them.
   std::vector<uint8_t> dirtyRows = std::vector<uint8_t>(25, 1);
+  // No row below this one has been written since the cells were last set
+  // whole (0: none): the plain text is made of the rows up to it.
+  int rowsWritten = 0;
 
   Cell& At(int col, int row) {
     dirtyRows[static_cast<size_t>(row - 1)] = 1;
+    if (row > rowsWritten) rowsWritten = row;
     return cells[(row - 1) * kColumns + (col - 1)];
   }
   const Cell& At(int col, int row) const { return cells[(row - 1) * kColumns + (col - 1)]; }
@@ -70,7 +74,8 @@ void FillCells(Screen& s, Cell c);
 // Every row to be looked at again (the cells were changed as a whole).
 void MarkAllDirty(Screen& s);
 
-// The one screen of the program.
+// The one screen of the program, made at the first call: a start that
+// draws nothing (the look of --when-due) makes none.
 Screen& TheScreen();
 // Starts the model afresh with this many rows (at least 25), terminal defaults.
 void ResetScreen(int rows);

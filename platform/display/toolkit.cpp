@@ -91,23 +91,22 @@ void OpenAny(const Rect& area, const BoxLook& look, bool exploding) {
 
 }  // namespace
 
+// A row at a time: its ends and its inside, the part on the screen written
+// straight into the row's cells.
 void FilledBox(const Rect& area, const BoxLook& look) {
   const auto [left, top, right, bottom] = area;
   FrameChars f = FrameFor(look.frame);
   Attr a = MakeAttr(look.fg, look.bg);
-  for (int row = top; row <= bottom; ++row) {
-    for (int col = left; col <= right; ++col) {
-      unsigned char ch = ' ';
-      bool isTop = row == top, isBottom = row == bottom;
-      bool isLeft = col == left, isRight = col == right;
-      if (isTop && isLeft) ch = f.tl;
-      else if (isTop && isRight) ch = f.tr;
-      else if (isBottom && isLeft) ch = f.bl;
-      else if (isBottom && isRight) ch = f.br;
-      else if (isTop || isBottom) ch = f.top;
-      else if (isLeft || isRight) ch = f.side;
-      Put(col, row, ch, a);
-    }
+  Screen& s = TheScreen();
+  const int from = std::max(left, 1), to = std::min(right, kColumns);
+  for (int row = std::max(top, 1); row <= bottom && row <= s.rows && from <= to; ++row) {
+    unsigned char first = row == top ? f.tl : row == bottom ? f.bl : f.side;
+    unsigned char last = row == top ? f.tr : row == bottom ? f.br : f.side;
+    const Cell inside{row == top || row == bottom ? f.top : static_cast<unsigned char>(' '), a};
+    Cell* cells = &s.At(from, row);
+    for (int col = from; col <= to; ++col) cells[col - from] = inside;
+    if (left >= 1) cells[left - from] = Cell{first, a};
+    if (right <= kColumns && right != left) cells[right - from] = Cell{last, a};
   }
 }
 

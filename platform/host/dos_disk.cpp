@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -152,6 +152,16 @@ struct MountLine {
   std::string point;
 };
 
+// "major:minor", read without the scanf family (its code and its pages are
+// more than the rest of a start needs).
+bool ReadDevice(std::string_view device, unsigned* major, unsigned* minor) {
+  const char* end = device.data() + device.size();
+  auto [colon, e1] = std::from_chars(device.data(), end, *major);
+  if (e1 != std::errc() || colon == end || *colon != ':') return false;
+  auto [rest, e2] = std::from_chars(colon + 1, end, *minor);
+  return e2 == std::errc() && rest == end;
+}
+
 // Each line of mountinfo: "id parent major:minor root point ...".
 template <typename Visit>
 void EachMount(const std::string& info, Visit visit) {
@@ -165,9 +175,8 @@ void EachMount(const std::string& info, Visit visit) {
     for (auto& f : fields) f = NextField(line, &pos);
     if (fields[4].empty()) continue;
     MountLine m;
-    std::string id(fields[0]), device(fields[2]);
-    if (std::sscanf(device.c_str(), "%u:%u", &m.major, &m.minor) != 2) continue;
-    m.id = std::strtoull(id.c_str(), nullptr, 10);
+    if (!ReadDevice(fields[2], &m.major, &m.minor)) continue;
+    std::from_chars(fields[0].data(), fields[0].data() + fields[0].size(), m.id);
     m.point = Unescape(std::string(fields[4]));
     visit(m);
   }

@@ -99,7 +99,11 @@ void (*g_signalEnd)(int sig) = nullptr;
 
 void ExitHook(int sig) {
   if (g_signalEnd != nullptr) g_signalEnd(sig);
-  if (g_real != nullptr && g_real->PlainText()) g_real->AtExit(TheScreen());
+  if (g_real == nullptr) return;
+  if (g_real->PlainText())
+    g_real->AtExit(TheScreen());
+  else
+    g_real->FlushHeld();  // what the run drew before the signal came
 }
 
 }  // namespace
@@ -189,6 +193,7 @@ int64_t RealPlatform::MonotonicNs() { return MonotonicClockNs(); }
 // removed directory has none, and no figures).
 int64_t RealPlatform::FreeBytes() {
   int64_t freeBytes = -1;
+  FlushHeld();  // a hung mount may keep the answer: what is drawn is shown
   DiskFigures(CurrentDir(), &freeBytes, &totalBytes_);
   totalRead_ = true;
   return freeBytes;
@@ -198,6 +203,7 @@ int64_t RealPlatform::FreeBytes() {
 // bytes serves.
 int64_t RealPlatform::TotalBytes() {
   if (!totalRead_) {
+    FlushHeld();
     int64_t freeBytes = -1;
     DiskFigures(CurrentDir(), &freeBytes, &totalBytes_);
     totalRead_ = true;
@@ -205,7 +211,10 @@ int64_t RealPlatform::TotalBytes() {
   return totalBytes_;
 }
 
-std::string RealPlatform::MountPoint() { return MountPointOf(CurrentDir()); }
+std::string RealPlatform::MountPoint() {
+  FlushHeld();
+  return MountPointOf(CurrentDir());
+}
 std::string RealPlatform::GetEnv(const std::string& name) { return EnvValue(name); }
 // The program never changes its directory, and a task cannot change it.
 std::string RealPlatform::CurrentDir() {
@@ -228,8 +237,22 @@ void RealPlatform::KeepStampUndo(int fd) { KeepStampForUndo(fd); }
 void RealPlatform::DropStampUndo() { DropStampForUndo(); }
 bool RealPlatform::UndoStamp() { return PutStampBack(); }
 
+void RealPlatform::RunGoesOn() { SignalsTakeAll(); }
+
+// The model's changes are held until the program waits, reads a key, starts
+// a task or ends: what the terminal shows at every moment it stands still is
+// the same, in fewer writes (the banner's rules flush a glyph at a time).
 void RealPlatform::Flush(Screen& screen) {
-  if (plain_) return;  // plain text is written at the checkpoints
+  (void)screen;
+  if (!plain_) flushHeld_ = true;  // plain text is written at the checkpoints
+}
+
+void RealPlatform::FlushHeld() {
+  if (flushHeld_) FlushNow(TheScreen());
+}
+
+void RealPlatform::FlushNow(Screen& screen) {
+  flushHeld_ = false;
   ReadTerminalSize();
   renderer_.SetTerminalSize(termCols_, termRows_);
   TerminalWrite(renderer_.Render(screen));
@@ -245,21 +268,34 @@ void RealPlatform::Wait(int ms) {
     TerminalCheckSignals();
     return;
   }
+  FlushHeld();
   TerminalWaitFor(-1, ms);
 }
 
 void RealPlatform::FramePause() {
   if (plain_) return;
-  Flush(TheScreen());
+  FlushNow(TheScreen());  // each frame of an exploding box on its own
   TerminalWaitFor(-1, kFramePauseMs);
 }
 
-bool RealPlatform::KeyWaiting() { return keyboard_.KeyWaiting(); }
-bool RealPlatform::KeyWithin(int ms) { return keyboard_.KeyWithin(ms); }
-KeyEvent RealPlatform::ReadKey() { return keyboard_.ReadKey(); }
+bool RealPlatform::KeyWaiting() {
+  FlushHeld();
+  return keyboard_.KeyWaiting();
+}
+
+bool RealPlatform::KeyWithin(int ms) {
+  FlushHeld();
+  return keyboard_.KeyWithin(ms);
+}
+
+KeyEvent RealPlatform::ReadKey() {
+  FlushHeld();
+  return keyboard_.ReadKey();
+}
 void RealPlatform::KeepKey(const KeyEvent& key) { keyboard_.Keep(key); }
 
 void RealPlatform::MouseReporting(bool on) {
+  FlushHeld();
   // The release of the click that decided comes after it: taken while the
   // mouse is still reported, it never reaches a task.
   if (!on) keyboard_.TakeMouseRelease(kMouseReleaseWaitMs);
@@ -305,6 +341,7 @@ Background RealPlatform::AskBackground() {
   // taken for keys by whatever reads them next, so nothing is asked.
   if (plain_) return Background::Unknown;
   if (!keysFromTerminal_ || keyboard_.BytesWaiting()) return UnaskedBackground();
+  FlushHeld();
   TerminalWrite(esc::kAskBackground);
   keyboard_.SetRepliesOwed(true);
   Background found = AwaitReplies(kReplyWaitMs);
@@ -316,12 +353,13 @@ Background RealPlatform::UnaskedBackground() {
 }
 
 TaskResult RealPlatform::RunProgram(const std::string& path, const std::string& line) {
+  FlushHeld();
   Screen& screen = TheScreen();
   if (plain_) {
     // Console text written since the last task goes out before this one's.
     TerminalWrite(plainWriter_.TakeForeign(screen));
   } else {
-    Flush(screen);
+    FlushNow(screen);
   }
   // The task may draw anything and leave any colours in force.
   renderer_.Forget();
@@ -342,12 +380,14 @@ bool RealPlatform::Recording() {
   return record_.dir >= 0;
 }
 
-void RealPlatform::Record(const std::string& fields) {
+void RealPlatform::Record(std::span<const std::string_view> fields) {
   if (!Recording()) return;
   recordLine_.clear();  // its room stays from one line to the next
   AppendLocalTimeIso8601(&recordLine_);
-  recordLine_ += '\t';
-  recordLine_ += fields;
+  for (std::string_view f : fields) {
+    recordLine_ += '\t';
+    recordLine_ += f;
+  }
   recordLine_ += '\n';
   AppendRecord(&record_, recordLine_);
 }
@@ -356,7 +396,8 @@ void RealPlatform::AtExit(Screen& screen) {
   if (plain_) {
     TerminalWrite(plainWriter_.Checkpoint(screen));
   } else {
-    Flush(screen);
+    FlushHeld();
+    FlushNow(screen);
   }
 }
 
@@ -366,12 +407,12 @@ void RealPlatform::Resized(Screen& screen) {
   if (plain_ || !renderer_.HasDrawn()) return;
   // A screen of a task's output is the task's: drawn whole at the next clear.
   renderer_.Resized();
-  if (!screen.foreign) Flush(screen);
+  if (!screen.foreign) FlushNow(screen);
 }
 
 void RealPlatform::Redraw(Screen& screen) {
   renderer_.Forget();
   TerminalSetEndMove(renderer_.EndMove());
   if (!plain_ && mouseOn_) MouseReporting(true);
-  if (!plain_ && !screen.foreign) Flush(screen);
+  if (!plain_ && !screen.foreign) FlushNow(screen);
 }

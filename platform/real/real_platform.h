@@ -35,6 +35,7 @@ class RealPlatform : public Platform {
   void DropStampUndo() override;
   bool UndoStamp() override;
 
+  void RunGoesOn() override;
   void Flush(Screen& screen) override;
   void ScreenCheckpoint(Screen& screen) override;
   void Wait(int ms) override;
@@ -47,17 +48,21 @@ class RealPlatform : public Platform {
   Background AskBackground() override;
   Background UnaskedBackground() override;
   TaskResult RunProgram(const std::string& path, const std::string& line) override;
-  void Record(const std::string& fields) override;
+  void Record(std::span<const std::string_view> fields) override;
   bool Recording() override;
 
   // The end of the run: the plain-text mode writes its last screen.
   void AtExit(Screen& screen);
+  // A flush held back until the next wait, key read, task or end: done now.
+  void FlushHeld();
   // After a continue: the terminal's contents are unknown, draw it all again.
   void Redraw(Screen& screen);
   // After a resize: the model drawn whole, unless the screen is a task's.
   void Resized(Screen& screen);
 
  private:
+  void FlushNow(Screen& screen);
+  bool flushHeld_ = false;
   std::string cwd_;  // read once
   int64_t totalBytes_ = -1;
   bool totalRead_ = false;

@@ -1,6 +1,7 @@
 // The plain-text form of the screen, for output that is not a terminal.
 #include "platform/terminal/renderer.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -41,10 +42,12 @@ int RowLength(const Cell* cells) {
 // made in memory of its own size (a start writes one screen of it).
 std::string TextOf(const Screen& screen, size_t room) {
   const GlyphBytes* glyph = Glyphs().code;
-  std::vector<uint8_t> lastCol(static_cast<size_t>(screen.rows));
+  // Rows below the last one written are blank.
+  const int rows = std::min(screen.rows, screen.rowsWritten);
+  std::vector<uint8_t> lastCol(static_cast<size_t>(rows));
   size_t size = 0, keep = 0;  // keep: the size up to the last row that is not empty
   int keepRows = 0;
-  for (int row = 1; row <= screen.rows; ++row) {
+  for (int row = 1; row <= rows; ++row) {
     const Cell* cells = &screen.At(1, row);
     int last = RowLength(cells);
     lastCol[static_cast<size_t>(row - 1)] = static_cast<uint8_t>(last);
@@ -104,8 +107,7 @@ std::string PlainTextWriter::Checkpoint(Screen& screen) {
   std::string text = TextOf(screen, 1);
   if (text.empty()) return "";
   // Copied as bytes into the room kept from the last time.
-  lastCells_.resize(screen.cells.size());
-  std::memcpy(lastCells_.data(), screen.cells.data(), screen.cells.size() * sizeof(Cell));
+  lastCells_ = screen.cells;
   haveLastCells_ = true;
   if (text == last_) return "";
   last_ = text;

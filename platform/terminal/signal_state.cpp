@@ -266,27 +266,55 @@ int MsLeft(const timespec& start, int timeoutMs) {
 
 }  // namespace
 
-void SignalsStart() {
+namespace {
+
+bool g_allTaken = false;
+
+void TakeSignal(int sig, Kind kind) {
+  struct sigaction old {};
+  if (sigaction(sig, &g_handler, &old) != 0) return;
+  g_kind[sig] = kind;
+  bool ignored = !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN;
+  g_foundIgnored[sig] = ignored;
+  // A signal the program was started to ignore (a job started in the
+  // background by a script) stays ignored, for it and its tasks; SIGTERM
+  // is always taken. A fault handler already there (a sanitizer's) stays.
+  bool oldStays = (ignored && sig != SIGTERM) ||
+                  (kind == Kind::kFault && ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL));
+  if (oldStays) sigaction(sig, &old, nullptr);
+}
+
+// SIGINT's exit code and SIGPIPE's dropped output differ from what the
+// system does by default, and so does SIGTERM where it came ignored.
+void TakeTheFew() {
+  TakeSignal(SIGINT, Kind::kQuiet);
+  TakeSignal(SIGPIPE, Kind::kDrop);
+  struct sigaction old {};
+  if (sigaction(SIGTERM, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN)
+    TakeSignal(SIGTERM, Kind::kPassOn);
+}
+
+}  // namespace
+
+void SignalsStart(bool all) {
   g_pid = getpid();
   g_handler.sa_sigaction = OnSignal;
   // Everything blocked while a handler runs; no restart, so that a blocked
   // write or wait returns to look at what came.
   sigfillset(&g_handler.sa_mask);
   g_handler.sa_flags = SA_SIGINFO;
+  if (all)
+    SignalsTakeAll();
+  else
+    TakeTheFew();
+}
+
+void SignalsTakeAll() {
+  if (g_allTaken) return;
+  g_allTaken = true;
   for (int sig = 1; sig < NSIG; ++sig) {
     Kind kind = KindOf(sig);
-    if (kind == Kind::kDefault) continue;
-    struct sigaction old {};
-    if (sigaction(sig, &g_handler, &old) != 0) continue;
-    g_kind[sig] = kind;
-    bool ignored = !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN;
-    g_foundIgnored[sig] = ignored;
-    // A signal the program was started to ignore (a job started in the
-    // background by a script) stays ignored, for it and its tasks; SIGTERM
-    // is always taken. A fault handler already there (a sanitizer's) stays.
-    bool oldStays = (ignored && sig != SIGTERM) ||
-                    (kind == Kind::kFault && ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL));
-    if (oldStays) sigaction(sig, &old, nullptr);
+    if (kind != Kind::kDefault && g_kind[sig] == Kind::kDefault) TakeSignal(sig, kind);
   }
   // Started with SIGCHLD ignored, the program could not wait for a task:
   // the kernel would reap it and its status would be lost. The program
@@ -335,6 +363,7 @@ void TerminalSetUrgentHook(void (*hook)()) { g_urgentHook = hook; }
 bool TerminalEndPending() { return g_endSignal != 0; }
 
 bool TerminalWaitFor(int fd, int timeoutMs) {
+  SignalsTakeAll();
   if (g_wakeRead < 0) MakeWakePipe();
   timespec start{};
   if (timeoutMs >= 0) clock_gettime(CLOCK_MONOTONIC, &start);
@@ -369,6 +398,7 @@ bool TerminalWaitFor(int fd, int timeoutMs) {
 }
 
 void TerminalBeforeTask() {
+  SignalsTakeAll();
   TerminalCheckSignals();
   ModesFound();
   g_inTask = 1;

@@ -7,7 +7,12 @@
 
 // One sigaction per handled signal; the old one goes back where the program
 // was started to ignore the signal (or a sanitizer has a handler of its own).
-void SignalsStart();
+// Without all, only the signals whose default would do otherwise than the
+// program (SIGINT, SIGPIPE): a start that takes no terminal and goes no
+// further than the already-run banner ends the same either way, so the rest
+// wait for SignalsTakeAll (the run goes on, or waits; a task starts).
+void SignalsStart(bool all);
+void SignalsTakeAll();
 
 // Around a task: the terminal back in the mode found, default colours and
 // cursor visible; SIGINT and SIGQUIT ignored; every other ending signal

@@ -20,7 +20,7 @@ bool g_outGone = false;
 void TerminalStart(int keyFd, int outFd) {
   g_outFd = outFd;
   ModesStart(keyFd, outFd);
-  SignalsStart();
+  SignalsStart(ModesHaveTerminal());
 }
 
 void TerminalGiveBack() { ModesGiveBackOnce(); }

@@ -114,6 +114,8 @@ void ModesStart(int keyFd, int outFd) {
   }
 }
 
+bool ModesHaveTerminal() { return g_ttyFd >= 0; }
+
 void ModesRaw() { SetTermios(g_raw); }
 
 void ModesFound() {

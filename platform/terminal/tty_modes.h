@@ -8,6 +8,8 @@
 
 // Records what the terminal is like and sets raw mode on the key terminal.
 void ModesStart(int keyFd, int outFd);
+// A terminal was found on either descriptor: it is the program's to give back.
+bool ModesHaveTerminal();
 // Raw mode again (the foreground first, when a task took it).
 void ModesRaw();
 // The termios found, default colours, cursor visible, mouse off: for a task

@@ -105,7 +105,11 @@ class ScriptedPlatform : public Platform {
     return background;
   }
   TaskResult RunProgram(const std::string& path, const std::string& line) override;
-  void Record(const std::string& fields) override { record.push_back(fields); }
+  void Record(std::span<const std::string_view> fields) override {
+    std::string line;
+    for (size_t i = 0; i < fields.size(); ++i) line.append(i == 0 ? "" : "\t").append(fields[i]);
+    record.push_back(line);
+  }
   bool Recording() override { return true; }
 
   // Advances the scripted clock (and the date past midnight).
