@@ -38,6 +38,7 @@ if [ "${1:-}" = "--package" ]; then
   command -v dpkg-shlibdeps >/dev/null 2>&1 || need="$need dpkg-dev"
   command -v man >/dev/null 2>&1 || need="$need man-db"
   command -v file >/dev/null 2>&1 || need="$need file"
+  command -v lintian >/dev/null 2>&1 || need="$need lintian"
 fi
 if [ -n "$need" ]; then
   echo "Installing:$need" >&2
