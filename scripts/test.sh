@@ -14,7 +14,9 @@ if [ "$(id -u)" -ne 0 ] && ! sudo -n true 2>/dev/null; then
   echo "test.sh: sudo -n does not work here: the cases that need root will fail" \
     "(run this as root, or give this user sudo without a password)" >&2
 fi
-jobs=$(nproc 2>/dev/null || echo 2)
+# Most cases wait (on a terminal, a clock, a child): three at a time per
+# core keep the cores busy, and the cases stay steady at that load.
+jobs=$(( 3 * $(nproc 2>/dev/null || echo 1) ))
 failed=""
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_WERROR=ON >/dev/null
 ninja -C build
