@@ -2,7 +2,7 @@
 # Runs a command as a person types it in a terminal: in a pseudo-terminal of
 # 80x25 of its own (script(1) makes one of size 0 when it has no terminal
 # itself), with keys typed when a text has shown up on it. Its output goes
-# to standard output; its exit status is passed on. The pseudo-terminal's
+# to standard output (colours left out); its exit status is passed on. The pseudo-terminal's
 # settings must be the same at the end as at the start: when they are not,
 # both are shown and the status is 1 (or the command's own failure).
 #
@@ -52,7 +52,9 @@ mkfifo "$work/keys"
   until [ -e "$work/status" ]; do sleep 1; done
 ) &
 typist=$!
-script -qefc "sh $work/inner" "$work/typescript" <"$work/keys" | tr -d '\r' || true
+# Shown as a log reads it: without carriage returns and colours, so that a
+# line such as ctest's summary reads as its plain text.
+script -qefc "sh $work/inner" "$work/typescript" <"$work/keys" | sed -u 's/\r//g; s/\x1b\[[0-9;]*m//g' || true
 wait $typist || true
 [ -e "$work/status" ] || { echo "in_pty: the command did not finish in the terminal" >&2; exit 1; }
 status=$(cat "$work/status")
