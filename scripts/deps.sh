@@ -7,6 +7,8 @@ command -v cmake >/dev/null 2>&1 || need="$need cmake"
 command -v ninja >/dev/null 2>&1 || need="$need ninja-build"
 command -v pkg-config >/dev/null 2>&1 || need="$need pkg-config"
 [ -f /usr/include/term.h ] || need="$need libncurses-dev"
+# The tests and the package builds compile through a compiler cache.
+case "${1:-}" in --tests | --package) command -v ccache >/dev/null 2>&1 || need="$need ccache" ;; esac
 if [ "${1:-}" = "--tests" ]; then
   [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
   [ -f /usr/include/vterm.h ] || need="$need libvterm-dev"
@@ -38,6 +40,7 @@ if [ "${1:-}" = "--package" ]; then
   command -v dpkg-shlibdeps >/dev/null 2>&1 || need="$need dpkg-dev"
   command -v man >/dev/null 2>&1 || need="$need man-db"
   command -v file >/dev/null 2>&1 || need="$need file"
+  command -v lintian >/dev/null 2>&1 || need="$need lintian"
 fi
 if [ -n "$need" ]; then
   echo "Installing:$need" >&2

@@ -8,11 +8,20 @@
 #                                    there as an ordinary user with sudo (and
 #                                    the README's package step), then as root.
 #                                    Needs root.
+#   scripts/fresh_root.sh --root-runs-only
+#                                    the same, but root only runs run.sh (CI
+#                                    runs the test command as root itself).
 #   scripts/fresh_root.sh --as-user  on this machine: the README's test command
 #                                    once as an ordinary user with sudo (the
 #                                    user "tarnwick-newcomer", made when missing),
 #                                    on a copy of this checkout in its home.
 #                                    Needs root.
+#
+# Each command is typed as a person does, in a terminal of its own (80x25,
+# scripts/in_pty.sh), whose settings must be as they were after it: at
+# run.sh's menu Enter (its first choice runs the sample's tasks), at the
+# pause a key. When CCACHE_DIR names a compiler cache, it is bound into the
+# fresh root and shared by its user and root.
 #
 # The checkout is copied as it stands (tracked and untracked files, not the
 # ignored ones, so no build tree). Each step's time is printed at the end;
@@ -21,6 +30,7 @@ set -e
 here="$(cd "$(dirname "$0")/.." && pwd)"
 user=tarnwick-newcomer
 mirror=${TARNWICK_MIRROR:-http://deb.debian.org/debian}
+typed="$here/scripts/in_pty.sh"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "fresh_root: needs root (it makes a user, a root file system and its mounts)" >&2
@@ -65,9 +75,16 @@ make_user() {
   chmod 0440 "$1/etc/sudoers.d/$user"
 }
 
-# A login shell of the user, as ssh or the console gives one.
+# as_user PREFIX COMMAND [-k TEXT KEYS]...: a login shell of the user, as
+# ssh or the console gives one, in a terminal of its own, typing KEYS.
 as_user() {
-  $1 su --login "$user" --command "$2"
+  prefix=$1 command=$2
+  shift 2
+  "$typed" "$@" $prefix su --login "$user" --command "$command"
+}
+# What a person types at run.sh's sample.
+run_keys() {
+  "$@" -k "Abort" '\r' -k "to continue or" ' '
 }
 
 report() {
@@ -84,7 +101,7 @@ if [ "${1:-}" = "--as-user" ]; then
   home=$(getent passwd "$user" | cut -d: -f6)
   rm -rf "$home/tarnwick"
   copy_checkout "$home/tarnwick" "$user:$user"
-  step "test command as $user" as_user "" "cd ~/tarnwick && ./scripts/test.sh"
+  step "test.sh as $user" as_user "" "cd ~/tarnwick && ./scripts/test.sh"
   # Nothing of the user's tree may be left to root.
   left=$(find "$home/tarnwick" ! -user "$user" -print -quit)
   [ -z "$left" ] || { echo "fresh_root: left root-owned: $left" >&2; failed="$failed; root-owned files"; }
@@ -96,7 +113,7 @@ command -v mmdebstrap >/dev/null 2>&1 || DEBIAN_FRONTEND=noninteractive apt-get 
 root=$(mktemp -d /var/tmp/tarnwick-root.XXXXXX)
 chmod 0755 "$root"
 cleanup() {
-  for m in sys proc dev/pts dev; do umount -l "$root/$m" 2>/dev/null || true; done
+  for m in var/cache/tarnwick-ccache sys proc dev/pts dev; do umount -l "$root/$m" 2>/dev/null || true; done
   umount -l "$root" 2>/dev/null || true
   rm -rf --one-file-system "$root"
 }
@@ -111,12 +128,19 @@ for m in dev dev/pts proc sys; do mount --bind "/$m" "$root/$m"; done
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 # This machine's name, so that sudo finds it.
 cp /etc/hosts "$root/etc/hosts"
+if [ -n "${CCACHE_DIR:-}" ] && [ -d "$CCACHE_DIR" ]; then
+  mkdir -p "$root/var/cache/tarnwick-ccache"
+  mount --bind "$CCACHE_DIR" "$root/var/cache/tarnwick-ccache"
+  # Shared by the user and root; copies at other paths hit as well (base_dir
+  # is set by the build), with debug information too.
+  printf 'cache_dir = /var/cache/tarnwick-ccache\numask = 000\nhash_dir = false\n' >"$root/etc/ccache.conf"
+fi
 make_user "$root"
 copy_checkout "$root/home/$user/tarnwick" "$(chroot "$root" id -u "$user"):$(chroot "$root" id -g "$user")"
 copy_checkout "$root/root/tarnwick" 0:0
-# The README's two commands, as written there (run.sh with no keyboard).
-commands='cd ~/tarnwick && ./scripts/run.sh </dev/null && ./scripts/test.sh'
-step "README as $user" as_user "chroot $root" "$commands"
+# The README's two commands, as written there.
+step "run.sh as $user" run_keys as_user "chroot $root" "cd ~/tarnwick && ./scripts/run.sh"
+step "test.sh as $user" as_user "chroot $root" "cd ~/tarnwick && ./scripts/test.sh"
 # Then the README's package step as written there, as the same user, and
 # the manual page from the package.
 package=$(awk '/^Making the package needs/ { on = 1; next }
@@ -128,6 +152,13 @@ man -P cat tarnwick | grep -q -e --when-due
 sudo dpkg -r tarnwick"
 left=$(find "$root/home/$user/tarnwick" ! -user "$(chroot "$root" id -u "$user")" -print -quit)
 [ -z "$left" ] || { echo "fresh_root: left root-owned: $left" >&2; failed="$failed; root-owned files"; }
-step "README as root" chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-xterm}" LANG=C.UTF-8 \
-  PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin /bin/sh -c "$commands"
+# as_root COMMAND [-k TEXT KEYS]...: root's shell in the fresh root.
+as_root() {
+  command=$1
+  shift
+  "$typed" "$@" chroot "$root" /usr/bin/env -i HOME=/root TERM=xterm-256color LANG=C.UTF-8 \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin /bin/sh -c "$command"
+}
+step "run.sh as root" run_keys as_root "cd ~/tarnwick && ./scripts/run.sh"
+[ "${1:-}" = "--root-runs-only" ] || step "test.sh as root" as_root "cd ~/tarnwick && ./scripts/test.sh"
 report

@@ -2,23 +2,29 @@
 # Builds TarnWick and runs every test: once in a plain build, once under
 # AddressSanitizer and UndefinedBehaviorSanitizer. Warnings are errors here.
 # Both halves always run; the exit status is non-zero when either failed.
+# The suites run apart from the terminal this is typed in (see
+# scripts/ctest_detached.sh), which is left as it was.
 set -e
 cd "$(dirname "$0")/.."
 scripts/deps.sh --tests
 # The cases that need root run through sudo -n when this is not root (see
-# tests/support/as_root.sh): ask for the password, if any, once up front.
+# tests/support/as_root.sh). They run with no terminal, where sudo keeps no
+# password typed here: such a sudo must need none.
 if [ "$(id -u)" -ne 0 ] && ! sudo -n true 2>/dev/null; then
-  sudo -v || echo "test.sh: no sudo: the cases that need root will fail" >&2
+  echo "test.sh: sudo -n does not work here: the cases that need root will fail" \
+    "(run this as root, or give this user sudo without a password)" >&2
 fi
-jobs=$(nproc 2>/dev/null || echo 2)
+# Most cases wait (on a terminal, a clock, a child): three at a time per
+# core keep the cores busy, and the cases stay steady at that load.
+jobs=$(( 3 * $(nproc 2>/dev/null || echo 1) ))
 failed=""
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_WERROR=ON >/dev/null
 ninja -C build
-ctest --test-dir build --output-on-failure -j "$jobs" || failed="$failed plain"
+scripts/ctest_detached.sh --test-dir build --output-on-failure -j "$jobs" || failed="$failed plain"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON -DTARNWICK_WERROR=ON >/dev/null
 ninja -C build-asan
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" || failed="$failed sanitizer"
+  scripts/ctest_detached.sh --test-dir build-asan --output-on-failure -j "$jobs" || failed="$failed sanitizer"
 if [ -n "$failed" ]; then
   echo "test.sh: tests failed in:$failed" >&2
   exit 1

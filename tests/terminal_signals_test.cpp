@@ -112,6 +112,8 @@ TEST(StopAndContinue, StopGivesTheTerminalBackContinueTakesItAndRedraws) {
   ASSERT_FALSE(s.Term().Contains("probe screen"));
   s.Signal(SIGCONT);
   ASSERT_TRUE(s.WaitForText("probe screen")) << "drawn again from the model";
+  // The cursor is hidden after the redraw, which may come in a later write.
+  s.WaitQuiet();
   EXPECT_TRUE(s.Term().Contains("ready"));
   EXPECT_EQ(s.Look(14, 5).fg, 12);
   EXPECT_FALSE(s.Term().Contains("Stopped"));
