@@ -6,6 +6,18 @@
 # take its foreground. When standard input is a terminal its settings are
 # saved first and put back at the end, whatever happened, saying so when they
 # had changed. Ctrl-C (or SIGTERM, SIGHUP) ends the whole suite.
+#
+#   ctest_detached.sh [--in-session] CTEST-ARGS...
+#
+# --in-session keeps the suite in the terminal's session (standard input
+# still /dev/null): sudo keeps a password typed in a terminal for that
+# terminal alone, so test.sh runs the cases that need root this way when
+# this user's sudo asks for one.
+in_session=""
+if [ "${1:-}" = "--in-session" ]; then
+  in_session=1
+  shift
+fi
 saved=""
 [ -t 0 ] && saved=$(stty -g 2>/dev/null)
 suite=""
@@ -13,8 +25,13 @@ finish() {
   status=$?
   trap - EXIT INT TERM HUP
   if [ -n "$suite" ] && kill -0 "$suite" 2>/dev/null; then
-    # The suite's session leader is ctest itself: its group is the suite.
-    kill -TERM "-$suite" 2>/dev/null || kill -TERM "$suite" 2>/dev/null
+    # The suite's session leader is ctest itself: its group is the suite
+    # (in the terminal's session, ctest alone: it ends its own cases).
+    if [ -n "$in_session" ]; then
+      kill -TERM "$suite" 2>/dev/null
+    else
+      kill -TERM "-$suite" 2>/dev/null || kill -TERM "$suite" 2>/dev/null
+    fi
     wait "$suite" 2>/dev/null
   fi
   if [ -n "$saved" ] && [ "$(stty -g 2>/dev/null)" != "$saved" ]; then
@@ -29,7 +46,11 @@ trap 'exit 143' TERM
 trap 'exit 129' HUP
 # A job of this non-interactive shell leads no process group, so setsid
 # makes the session in place: $! is ctest's own process, the session's id.
-setsid ctest "$@" </dev/null &
+if [ -n "$in_session" ]; then
+  ctest "$@" </dev/null &
+else
+  setsid ctest "$@" </dev/null &
+fi
 suite=$!
 wait "$suite"
 status=$?

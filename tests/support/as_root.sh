@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs a test program as root: as it is when this is root, otherwise through
-# sudo -n (test.sh asks for the password once up front), so the build tree
+# sudo -n (test.sh asks for the password, if any, once up front), so the build tree
 # stays the user's. The variables the tests and the sanitizers read are
 # passed on by name, since sudo clears the environment; an unset one stays
 # unset, and an empty TARNWICK_LOG stays empty.
