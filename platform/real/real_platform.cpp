@@ -394,7 +394,7 @@ void RealPlatform::Record(std::span<const std::string_view> fields) {
 
 void RealPlatform::AtExit(Screen& screen) {
   if (plain_) {
-    TerminalWrite(plainWriter_.Checkpoint(screen));
+    TerminalWrite(plainWriter_.Last(screen));
   } else {
     FlushHeld();
     FlushNow(screen);
