@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
   SetPlatform(&platform);
   SetEndHandler(EndHere);
   SetSignalEndHook(RecordTheSignal);
-  TerminalStart(0, 1);
+  TerminalStart(0, 1, ModesKnown{platform.PlainText(), platform.KeysFromTerminal()});
   // A run that came back without an end (none does) ends the same way.
   ExitProcess(RunTarnWick(params));
 }

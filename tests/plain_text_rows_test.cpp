@@ -86,6 +86,10 @@ TEST_P(PlainTextRows, AreTheWholeModelsText) {
   ASSERT_FALSE(checking.made.empty());
   ASSERT_EQ(checking.made.size(), checking.whole.size());
   for (size_t i = 0; i < checking.made.size(); ++i) EXPECT_EQ(checking.made[i], checking.whole[i]) << "screen " << i;
+  // The end's own form gives the same bytes once, and nothing a second time.
+  PlainTextWriter end;
+  EXPECT_EQ(end.Last(TheScreen()), checking.whole.back());
+  EXPECT_EQ(end.Last(TheScreen()), "");
   EXPECT_NE(checking.made.back().find(c.alreadyRun ? "has already been run today" : "TarnWick v3.14"), std::string::npos)
       << checking.made.back();
 }

@@ -114,8 +114,43 @@ void WriteChar(unsigned char c) {
   }
 }
 
+namespace {
+
+bool IsConsoleControl(unsigned char c) { return c == 7 || c == 8 || c == 10 || c == 13; }
+
+// The codes of text up to the cell before the row's last, with no control
+// code among them, on a screen with nothing else to do for a character (no
+// task output to follow, no light background): what WriteChar would do for
+// each, for the row at once. Returns how many were written.
+size_t WritePlainRun(Screen& s, std::string_view text) {
+  if (s.foreign || s.lightBackground || s.cursorCol >= kColumns) return 0;
+  size_t n = 0;
+  const size_t room = static_cast<size_t>(kColumns - s.cursorCol);
+  while (n < text.size() && n < room && !IsConsoleControl(static_cast<unsigned char>(text[n]))) ++n;
+  if (n == 0) return 0;
+  Cell* cell = &s.At(s.cursorCol, s.cursorRow);
+  const size_t first = s.Index(s.cursorCol, s.cursorRow);
+  for (size_t i = 0; i < n; ++i) {
+    cell[i].ch = static_cast<uint8_t>(text[i]);
+    cell[i].attr = s.console;
+    s.consoleText[first + i] = true;
+  }
+  s.cursorCol += static_cast<int>(n);
+  return n;
+}
+
+}  // namespace
+
 void WriteText(std::string_view cp437) {
-  for (char c : cp437) WriteChar(static_cast<unsigned char>(c));
+  Screen& s = TheScreen();
+  while (!cp437.empty()) {
+    size_t n = WritePlainRun(s, cp437);
+    if (n == 0) {
+      WriteChar(static_cast<unsigned char>(cp437.front()));
+      n = 1;
+    }
+    cp437.remove_prefix(n);
+  }
 }
 
 void LineBreak() {

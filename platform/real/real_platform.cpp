@@ -140,9 +140,9 @@ RealPlatform::RealPlatform(int keyFd, int outFd)
   // With neither end a terminal, nothing of the terminal's description is
   // used: the database is not read at every start from a script.
   TerminfoFacts facts;
-  if (!plain_ || isatty(keyFd)) facts = ReadTerminfo(EnvValue("TERM"));
+  keysFromTerminal_ = keyboard_.FromTerminal();
+  if (!plain_ || keysFromTerminal_) facts = ReadTerminfo(EnvValue("TERM"));
   keyboard_.SetKf1(facts.kf1);
-  keysFromTerminal_ = isatty(keyFd) == 1;
   mouseUsable_ = MouseReportingUsable(EnvValue("STY"), EnvValue("TERM"), EnvValue("TMUX"));
   colours_ = plain_ ? 0 : ColourCountFrom(EnvValue("NO_COLOR"), EnvValue("COLORTERM"), facts.known, facts.colours);
   renderer_.SetMonochrome(colours_ == 0);
@@ -394,7 +394,7 @@ void RealPlatform::Record(std::span<const std::string_view> fields) {
 
 void RealPlatform::AtExit(Screen& screen) {
   if (plain_) {
-    TerminalWrite(plainWriter_.Checkpoint(screen));
+    TerminalWrite(plainWriter_.Last(screen));
   } else {
     FlushHeld();
     FlushNow(screen);

@@ -28,6 +28,7 @@ class RealPlatform : public Platform {
   int ColourCount() override { return colours_; }
   int Rows() override;
   bool PlainText() override { return plain_; }
+  bool KeysFromTerminal() const { return keysFromTerminal_; }
 
   uint32_t GetFileStamp(int fd) override;
   bool SetFileStamp(int fd, uint32_t packed, std::string* reason) override;

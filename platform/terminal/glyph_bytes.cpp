@@ -1,19 +1,19 @@
 #include "platform/terminal/glyph_bytes.h"
 
-#include "platform/text/cp437.h"
+#include "platform/text/cp437_glyphs.h"
 
 namespace {
 
 // A glyph that can never drive the terminal: a code point in the C0 or C1
 // control ranges (only a broken table could give one) shows as "?".
-char32_t SafeGlyph(uint8_t code) {
-  char32_t cp = Cp437ToUnicode(code);
+constexpr char32_t SafeGlyph(uint8_t code) {
+  char32_t cp = kCp437Glyphs[code];
   if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return U'?';
   return cp;
 }
 
-// UTF-8 by hand: the table is made at the first screen of every start.
-void Encode(char32_t cp, GlyphBytes* g) {
+// UTF-8 by hand, when the program is built.
+constexpr void Encode(char32_t cp, GlyphBytes* g) {
   auto byte = [](char32_t v) { return static_cast<char>(v); };
   if (cp < 0x80) {
     g->bytes[0] = byte(cp);
@@ -36,18 +36,16 @@ void Encode(char32_t cp, GlyphBytes* g) {
   }
 }
 
-}  // namespace
-
-const GlyphTable* g_glyphs = nullptr;
-
-const GlyphTable& MakeGlyphTable() {
-  static GlyphTable table;
+constexpr GlyphTable MakeGlyphTable() {
+  GlyphTable table{};
   for (int c = 0; c < 256; ++c) {
     char32_t cp = SafeGlyph(static_cast<uint8_t>(c));
     if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;  // no character
-    GlyphBytes& g = table.code[c];
-    Encode(cp, &g);
+    Encode(cp, &table.code[c]);
   }
-  g_glyphs = &table;
   return table;
 }
+
+}  // namespace
+
+constexpr GlyphTable kGlyphTable = MakeGlyphTable();

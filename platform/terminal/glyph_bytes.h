@@ -15,12 +15,10 @@ struct GlyphTable {
   GlyphBytes code[256];
 };
 
-// Made on first use; a pointer test rather than a guarded static, since it
-// is asked for every cell.
-extern const GlyphTable* g_glyphs;
-const GlyphTable& MakeGlyphTable();
+// Made when the program is built: a start pays nothing for it.
+extern const GlyphTable kGlyphTable;
 
-inline const GlyphTable& Glyphs() { return g_glyphs != nullptr ? *g_glyphs : MakeGlyphTable(); }
+inline const GlyphTable& Glyphs() { return kGlyphTable; }
 
 inline void AppendGlyph(std::string* out, uint8_t code) {
   const GlyphBytes& g = Glyphs().code[code];

@@ -32,6 +32,8 @@ constexpr int kMouseReleaseWaitMs = 1000;
 class Keyboard {
  public:
   explicit Keyboard(int fd = 0) : fd_(fd), terminal_(isatty(fd) == 1) {}
+  // The keys come from a terminal (asked once, when made).
+  bool FromTerminal() const { return terminal_; }
   // Terminfo's F1 string (may be empty).
   void SetKf1(std::string kf1) { kf1_ = std::move(kf1); }
   // Mouse reports are keys only while the menu asks for them; otherwise

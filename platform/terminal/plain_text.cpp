@@ -115,6 +115,18 @@ std::string PlainTextWriter::Checkpoint(Screen& screen) {
   return text;
 }
 
+std::string PlainTextWriter::Last(Screen& screen) {
+  if (ended_) return "";
+  ended_ = true;
+  screen.pendingBells = 0;
+  if (screen.foreign) return TakeForeign(screen);
+  if (SameCells(screen)) return "";
+  std::string text = TextOf(screen, 1);
+  if (text.empty() || text == last_) return "";
+  text.push_back('\n');  // into the room kept for it
+  return text;
+}
+
 bool PlainTextWriter::SameCells(const Screen& screen) const {
   // Compared as bytes: a cell is four bytes with no padding.
   static_assert(sizeof(Cell) == 4 && std::has_unique_object_representations_v<Cell>);

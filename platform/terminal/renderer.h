@@ -102,6 +102,9 @@ class PlainTextWriter {
   // written since. An empty screen, or one written just before unchanged,
   // gives nothing.
   std::string Checkpoint(Screen& screen);
+  // The checkpoint at the end: nothing is kept for a next one, and a second
+  // end (a signal while the first was written) gives nothing.
+  std::string Last(Screen& screen);
   // The console text written since a task ended, not yet written out.
   std::string TakeForeign(Screen& screen);
   // A task ran: the next screen is written even when it looks the same.
@@ -116,4 +119,5 @@ class PlainTextWriter {
   std::string last_;
   std::vector<Cell> lastCells_;  // the cells the last text was made from
   bool haveLastCells_ = false;
+  bool ended_ = false;
 };

@@ -23,6 +23,12 @@ void TerminalStart(int keyFd, int outFd) {
   SignalsStart(ModesHaveTerminal());
 }
 
+void TerminalStart(int keyFd, int outFd, ModesKnown known) {
+  g_outFd = outFd;
+  ModesStart(keyFd, outFd, &known);
+  SignalsStart(ModesHaveTerminal());
+}
+
 void TerminalGiveBack() { ModesGiveBackOnce(); }
 
 void TerminalSetEndMove(const std::string& bytes) { ModesSetEndMove(bytes.data(), bytes.size()); }

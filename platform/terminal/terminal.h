@@ -7,10 +7,13 @@
 #include <string>
 
 #include "platform/terminal/signal_state.h"
+#include "platform/terminal/tty_modes.h"
 
 // Records the terminal's state, sets raw mode on the key terminal and
 // installs the signal handlers. Safe to call when nothing is a terminal.
 void TerminalStart(int keyFd, int outFd);
+// The same where the descriptors were already asked what they are.
+void TerminalStart(int keyFd, int outFd, ModesKnown known);
 // Termios as found, default colours, cursor visible, mouse off, the cursor
 // on a fresh row below what was drawn, output flushed. Idempotent;
 // async-signal-safe.

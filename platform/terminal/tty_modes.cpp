@@ -81,16 +81,17 @@ void WriteGiveBackString() { WriteModeReset(g_giveBack); }
 
 }  // namespace
 
-void ModesStart(int keyFd, int outFd) {
+void ModesStart(int keyFd, int outFd, const ModesKnown* known) {
   g_givenBack = 0;
   g_keyFd = keyFd;
   g_outFd = outFd;
-  g_plain = PlainTextOutput(outFd);
+  g_plain = known != nullptr ? known->plainOutput : PlainTextOutput(outFd);
   static_assert(sizeof esc::kModesAfterTask <= sizeof ModeReset::bytes);
   static_assert(sizeof esc::kGiveBack <= sizeof ModeReset::bytes);
   MakeModeReset(&g_giveBack, esc::kGiveBack, sizeof esc::kGiveBack - 1);
   MakeModeReset(&g_afterTask, esc::kModesAfterTask, sizeof esc::kModesAfterTask - 1);
-  if (tcgetattr(keyFd, &g_found) == 0) {
+  // Keys known not to come from a terminal have no modes to read.
+  if ((known == nullptr || known->keysFromTerminal) && tcgetattr(keyFd, &g_found) == 0) {
     g_haveTermios = true;
     g_ttyFd = keyFd;
     g_raw = g_found;

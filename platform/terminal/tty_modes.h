@@ -6,8 +6,14 @@
 
 #include <cstddef>
 
+// What was already asked of the two descriptors at the start, so that it is
+// not asked again.
+struct ModesKnown {
+  bool plainOutput;       // the output takes plain text (PlainTextOutput)
+  bool keysFromTerminal;  // the keys' descriptor is a terminal
+};
 // Records what the terminal is like and sets raw mode on the key terminal.
-void ModesStart(int keyFd, int outFd);
+void ModesStart(int keyFd, int outFd, const ModesKnown* known = nullptr);
 // A terminal was found on either descriptor: it is the program's to give back.
 bool ModesHaveTerminal();
 // Raw mode again (the foreground first, when a task took it).
