@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 // As the real platform runs a task: the terminal's owner around it.
 TaskResult RunCommand(const std::string& path, const std::string& line) {
   static constexpr TaskHandOver kHandOver{&TerminalBeforeTask,  &TerminalTaskStarted, &TerminalDuringTask,
-                                          &TerminalTaskStopped, &TerminalAfterTask,   &TerminalForTask};
+                                          &TerminalTaskStopped, &TerminalAfterTask,   &TerminalForTask,
+                                          &TerminalIgnoredSignals};
   return ::RunCommand(path, line, kHandOver);
 }
 

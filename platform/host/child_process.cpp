@@ -34,11 +34,17 @@ volatile int g_startError = 0;
 // Every catchable signal at its default in the task, whatever the program
 // was started with: a SIGPIPE ignored by whoever started the program must
 // not reach `yes | head -1`. In the child, whose handlers are its own copy.
-void DefaultSignals() {
+// The exec puts every caught signal back to its default, so only the
+// ignored ones need a call, where the program knows them (one that comes
+// between the unblocking and the exec finds the program's handler, which
+// sees it is not the program and does what the default does); otherwise
+// every signal is set.
+void DefaultSignals(const sigset_t* ignored) {
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   for (int sig = 1; sig < NSIG; ++sig)
-    if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &dfl, nullptr);
+    if (sig != SIGKILL && sig != SIGSTOP && (!ignored || sigismember(ignored, sig) == 1))
+      sigaction(sig, &dfl, nullptr);
 }
 
 }  // namespace
@@ -57,12 +63,14 @@ TaskResult RunCommand(const std::string& path, const std::string& line, const Ta
   // costs no more than the shell's own fork and exec. Every signal stays
   // blocked until the child's one call, so no handler runs in the child
   // before it could know it is one; the child then puts every signal back
-  // to its default. SIGTERM and SIGHUP wait until the child is known, so
-  // they reach it.
+  // to its default (the ignored ones by a call, the caught ones by the
+  // exec). SIGTERM and SIGHUP wait until the child is known, so they reach
+  // it.
   sigset_t all, none, old;
   sigfillset(&all);
   sigemptyset(&none);
   const int tty = handOver.terminalForTask();
+  const sigset_t* ignored = handOver.ignoredSignals ? handOver.ignoredSignals() : nullptr;
   g_startError = 0;
   sigprocmask(SIG_BLOCK, &all, &old);
   pid_t child = vfork();
@@ -74,7 +82,7 @@ TaskResult RunCommand(const std::string& path, const std::string& line, const Ta
     // setpgid would only be refused (EACCES after the exec).
     setpgid(0, 0);
     if (tty >= 0) tcsetpgrp(tty, getpid());
-    DefaultSignals();
+    DefaultSignals(ignored);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     execve(path.c_str(), argv, env);
     // Seen by the parent once it resumes: the task did not start.

@@ -4,6 +4,7 @@
 // program's own was; the terminal handed over before and taken back after
 // by whoever owns it.
 #pragma once
+#include <signal.h>
 #include <sys/types.h>
 
 #include <string>
@@ -21,6 +22,10 @@ struct TaskHandOver {
   // The terminal whose foreground the task's group is to have, -1 for none
   // (the program's own group is not that terminal's foreground: cron, &).
   int (*terminalForTask)();
+  // The signals the program ignores now, or null when it cannot say: the
+  // task resets those (a caught one is reset by the exec itself), or every
+  // signal when the answer is null.
+  const sigset_t* (*ignoredSignals)() = nullptr;
 };
 
 // Runs path -c line and waits for it: its wait status, -1 when it could not

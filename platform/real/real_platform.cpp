@@ -45,8 +45,9 @@ void TaskStarted(pid_t child) {
 }
 
 // The terminal's owner hands the terminal over around each task.
-constexpr TaskHandOver kTerminalHandOver{&TerminalBeforeTask, &TaskStarted,        &TerminalDuringTask,
-                                         &TerminalTaskStopped, &TerminalAfterTask, &TerminalForTask};
+constexpr TaskHandOver kTerminalHandOver{&TerminalBeforeTask, &TaskStarted,      &TerminalDuringTask,
+                                         &TerminalTaskStopped, &TerminalAfterTask, &TerminalForTask,
+                                         &TerminalIgnoredSignals};
 
 // A second ending signal ends the program from its handler: the stamp of a
 // run that started no task goes back all the same.

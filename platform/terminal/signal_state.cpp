@@ -76,6 +76,7 @@ Kind KindOf(int sig) {
 
 Kind g_kind[NSIG] = {};
 bool g_foundIgnored[NSIG] = {};
+sigset_t g_ignoredNow;  // valid once every handled signal is taken
 pid_t g_pid = 0;
 struct sigaction g_handler {};
 
@@ -282,6 +283,7 @@ void TakeSignal(int sig, Kind kind) {
   bool oldStays = (ignored && sig != SIGTERM) ||
                   (kind == Kind::kFault && ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL));
   if (oldStays) sigaction(sig, &old, nullptr);
+  if (oldStays && ignored) sigaddset(&g_ignoredNow, sig);
 }
 
 // SIGINT's exit code and SIGPIPE's dropped output differ from what the
@@ -298,6 +300,7 @@ void TakeTheFew() {
 
 void SignalsStart(bool all) {
   g_pid = getpid();
+  sigemptyset(&g_ignoredNow);
   g_handler.sa_sigaction = OnSignal;
   // Everything blocked while a handler runs; no restart, so that a blocked
   // write or wait returns to look at what came.
@@ -326,7 +329,16 @@ void SignalsTakeAll() {
     chld.sa_handler = SIG_DFL;
     sigaction(SIGCHLD, &chld, nullptr);
   }
+  // The signals the program leaves alone keep what it was started with:
+  // looked at once, so a task's start need not look again.
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sig == SIGKILL || sig == SIGSTOP || g_kind[sig] != Kind::kDefault) continue;
+    if (sigaction(sig, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN)
+      sigaddset(&g_ignoredNow, sig);
+  }
 }
+
+const sigset_t* TerminalIgnoredSignals() { return g_allTaken ? &g_ignoredNow : nullptr; }
 
 bool TerminalIgnoredAtStart(int sig) { return sig > 0 && sig < NSIG && g_foundIgnored[sig]; }
 

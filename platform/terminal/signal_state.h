@@ -3,6 +3,7 @@
 // what came (and pass the ending ones on to a running task's group); the
 // waits and writes act on it, so the run logic never sees a signal.
 #pragma once
+#include <signal.h>
 #include <sys/types.h>
 
 // One sigaction per handled signal; the old one goes back where the program
@@ -36,6 +37,10 @@ void TerminalAfterTask();
 // True when the program was started with the signal ignored: it stays
 // ignored for the program and for its tasks.
 bool TerminalIgnoredAtStart(int sig);
+// The signals the program ignores, once it has taken all it handles; null
+// before. Every other signal is at its default or caught, and an exec puts
+// a caught one back to its default: a task need reset only these.
+const sigset_t* TerminalIgnoredSignals();
 // True once at the start and after each SIGWINCH: the size is to be read.
 bool TerminalTakeResize();
 // The main loop's check for a signal that must end the run (set by handlers).
