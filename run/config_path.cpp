@@ -9,7 +9,7 @@ std::string ConfigFullPath() { return ExpandFileSpec(State.ConfigPath, ThePlatfo
 std::string ConfigOpenPath() {
   const std::string& spec = State.ConfigPath;
   const std::string padded = "/" + spec + "/";
-  // Without a ".." the kernel reaches the same file; the spec is opened as
+  // Without a ".." the kernel reaches the same file; the path is opened as
   // it stands.
   if (padded.find("/../") == std::string::npos) return spec;
   const bool absolute = !spec.empty() && spec[0] == '/';
