@@ -26,6 +26,7 @@
 #include "tests/support/pty_session.h"
 #include "tests/support/screen_cells.h"
 #include "tests/support/scripted_platform.h"
+#include "tests/support/task_run.h"
 #include "tests/support/temp_files.h"
 
 namespace {
@@ -66,16 +67,7 @@ class SummaryNotes : public ::testing::Test {
   // its end; the exit code.
   int Run(const std::string& text) {
     testfiles::WriteFile(path, text);
-    State.ConfigPath = path;
-    try {
-      OpenConfigFile();
-      HeaderScan();
-      RunTasks();
-    } catch (ProgramEnd& end) {
-      return end.code;
-    }
-    ADD_FAILURE() << "the runner returned";
-    return -1;
+    return testfiles::RunTasksOf(path);
   }
 
   ScriptedRun run;

@@ -32,6 +32,7 @@
 #include "tests/support/screen_cells.h"
 #include "tests/support/temp_files.h"
 #include "tests/support/scripted_platform.h"
+#include "tests/support/task_run.h"
 #include "tests/support/case_names.h"
 
 namespace {
@@ -103,17 +104,8 @@ class TaskRunner : public ::testing::Test {
   // The file opened and its header read as the run sequence does, then the
   // runner to its end; the exit code.
   int Run() {
-    State.ConfigPath = configPath;
     State.UserConfigGiven = false;  // no search message to wipe
-    try {
-      OpenConfigFile();
-      HeaderScan();
-      RunTasks();
-    } catch (ProgramEnd& end) {
-      return end.code;
-    }
-    ADD_FAILURE() << "the runner returned";
-    return -1;
+    return testfiles::RunTasksOf(configPath);
   }
 
   std::vector<std::string> ShellLines() const {
