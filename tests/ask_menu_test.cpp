@@ -541,7 +541,7 @@ TEST_P(AskMenuPty, AnswerEndsWithItsCodeBannerStampAndTasks) {
   PtySession session(file.Options());
   ASSERT_TRUE(session.Started());
   ASSERT_TRUE(session.WaitForText("What do you want to do?")) << session.ScreenText();
-  EXPECT_NE(session.Term().MouseMode(), 0);  // reported while the menu is up
+  EXPECT_TRUE(session.WaitForMouse());  // reported while the menu is up
   EXPECT_EQ(session.CellText(25, 20), "\u25BA");
   session.Send(c.keys);
   ExitStatus end = session.WaitForExit();
@@ -623,7 +623,7 @@ TEST(AskMenuUnderTmux, TurnsMouseReportingOn) {
   options.setEnv = {{"TERM", "screen-256color"}, {"TMUX", "/tmp/tmux-0/default,1,0"}};
   PtySession session(options);
   ASSERT_TRUE(session.WaitForText("What do you want to do?")) << session.ScreenText();
-  EXPECT_NE(session.Term().MouseMode(), 0);
+  EXPECT_TRUE(session.WaitForMouse());
   session.Send("4");
   EXPECT_TRUE(session.WaitForExit().ended);
 }

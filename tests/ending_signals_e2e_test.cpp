@@ -168,7 +168,7 @@ TEST_P(SignalAtPlace, GivesTheTerminalBackAndEndsOrGoesOnAsThePlaceSays) {
     EXPECT_TRUE(IsRaw(s.TermiosNow())) << "raw mode on the program's own screens";
   }
   if (c.place == Place::kAskMenu) {
-    ASSERT_NE(s.Term().MouseMode(), 0) << "the menu reads the mouse";
+    ASSERT_TRUE(s.WaitForMouse()) << "the menu reads the mouse";
   }
 
   s.Signal(c.sig);

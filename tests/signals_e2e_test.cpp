@@ -94,7 +94,7 @@ TEST(StopAtAskMenu, GivesTheTerminalBackThenDrawsTheMenuAgainAndKeysStillWork) {
   s.WaitQuiet(100, 2000);
   EXPECT_FALSE(s.Term().Contains("Stopped")) << s.ScreenText();
   EXPECT_TRUE(s.Term().Contains("Abort")) << s.ScreenText();
-  EXPECT_NE(s.Term().MouseMode(), 0) << "the mouse is read again";
+  EXPECT_TRUE(s.WaitForMouse()) << "the mouse is read again";
   EXPECT_FALSE(IsCookedMode(s.TermiosNow())) << "raw mode is back";
   // The menu still takes its keys: 4 is Abort.
   s.Send("4");

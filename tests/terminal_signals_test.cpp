@@ -149,7 +149,7 @@ TEST(StopAndContinue, TarnWickAtTheMenuRedrawsItAndTakesTheMouseAgain) {
   EXPECT_TRUE(s.Term().Contains("Stop and go"));
   EXPECT_TRUE(WaitForMode(s, true));
   s.WaitQuiet(200);
-  EXPECT_NE(s.Term().MouseMode(), 0);
+  EXPECT_TRUE(s.WaitForMouse());
   s.Send("\x1b");  // Escape: leaves the menu, nothing runs
   ExitStatus st = s.WaitForExit();
   EXPECT_TRUE(st.exited);

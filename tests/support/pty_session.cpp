@@ -420,6 +420,15 @@ bool PtySession::WaitForText(std::string_view text, int timeoutMs) {
   }
 }
 
+bool PtySession::WaitForMouse(int timeoutMs) {
+  auto start = Clock::now();
+  for (;;) {
+    if (term_.MouseMode() != 0) return true;
+    if (MsSince(start) >= timeoutMs || !Running()) return false;
+    ReadAvailable(20);
+  }
+}
+
 bool PtySession::WaitForTextGone(std::string_view text, int timeoutMs) {
   auto start = Clock::now();
   for (;;) {

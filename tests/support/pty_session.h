@@ -165,6 +165,9 @@ class PtySession {
   bool WaitForText(std::string_view text, int timeoutMs = 10000);
   // Waits until the text is no longer on the screen.
   bool WaitForTextGone(std::string_view text, int timeoutMs = 10000);
+  // Waits until the program has turned mouse reporting on, as a terminal
+  // must see it before it sends a click; false on timeout.
+  bool WaitForMouse(int timeoutMs = 5000);
   // Waits for the program to end, reading its output; ended is false on timeout.
   ExitStatus WaitForExit(int timeoutMs = 15000);
   bool Running();
