@@ -13,7 +13,9 @@ scripts/deps.sh --tests
 # keeps it (their standard input is still /dev/null); otherwise they run in
 # a session of their own.
 session=""
-if [ "$(id -u)" -ne 0 ] && ! sudo -n true 2>/dev/null; then
+# -k: a password typed a moment ago does not count; only a sudo that needs
+# none serves a session with no terminal.
+if [ "$(id -u)" -ne 0 ] && ! sudo -n -k true 2>/dev/null; then
   if [ -t 0 ] && sudo -v; then
     session="--in-session"
   else
