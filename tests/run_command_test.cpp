@@ -243,13 +243,15 @@ TEST(RunCommandPty, SigintToTheProgramWhileTheTaskRunsIsIgnored) {
 TEST(RunCommandPty, AStopWhileTheTaskRunsLeavesTheTerminalModeAlone) {
   PtyOptions o;
   o.program = TERMINAL_PROBE;
-  o.args = {"run", "/bin/sh", "echo task-running; sleep 1.5; echo task-done"};
+  // The task outlasts a reader that is slow to see its first line on a
+  // loaded machine, so the stop always comes while it runs.
+  o.args = {"run", "/bin/sh", "echo task-running; sleep 5; echo task-done"};
   PtySession s(o);
   ASSERT_TRUE(s.WaitForText("task-running"));
   termios during = s.TermiosNow();
   ASSERT_TRUE(IsCookedMode(during));
   s.Signal(SIGTSTP);
-  ASSERT_TRUE(s.WaitForStop());
+  ASSERT_TRUE(s.WaitForStop(10000));
   EXPECT_TRUE(SameTermios(during, s.TermiosNow()));
   s.Signal(SIGCONT);
   s.Pump(100);
