@@ -64,9 +64,12 @@ std::vector<int> HeaderLinesThatNeverRun(const std::vector<std::string>& firstLi
   std::vector<int> lines;
   if (!HeaderFound(items)) return lines;
   for (size_t i = 0; i < count; ++i)
-    if (!IsHeaderItem(firstLines[i]) && ClassifyLine(UpperCase(firstLines[i])) == LineKind::Task)
-      lines.push_back(static_cast<int>(i) + 1);
+    if (HeaderLineNeverRuns(firstLines[i])) lines.push_back(static_cast<int>(i) + 1);
   return lines;
+}
+
+bool HeaderLineNeverRuns(std::string_view line) {
+  return !IsHeaderItem(line) && ClassifyLine(UpperCase(line)) == LineKind::Task;
 }
 
 std::string HeaderLineWarning(long line) { return "line " + std::to_string(line) + " is in the header and never runs"; }

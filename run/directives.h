@@ -54,6 +54,8 @@ struct TaskDirectives {
 // run. None where the lines hold no header (then they run). firstLines: the
 // file's first lines, up to four (fewer in a shorter file).
 std::vector<int> HeaderLinesThatNeverRun(const std::vector<std::string>& firstLines);
+// One line of a header as written: a task line, which a header never runs.
+bool HeaderLineNeverRuns(std::string_view line);
 // "line N is in the header and never runs"
 std::string HeaderLineWarning(long line);
 // A task line that was surely meant as a directive: "*WORD*" (blanks, tabs,

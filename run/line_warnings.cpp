@@ -5,8 +5,7 @@
 
 LineWarning WarningFor(const std::string& line, bool inHeader) {
   if (inHeader)
-    return !IsHeaderItem(line) && ClassifyLine(UpperCase(line)) == LineKind::Task ? LineWarning::NeverRunsInHeader
-                                                                                   : LineWarning::None;
+    return HeaderLineNeverRuns(line) ? LineWarning::NeverRunsInHeader : LineWarning::None;
   // The shape first: it rules out nearly every line at its first character.
   return LooksLikeDirective(line) && ClassifyLine(UpperCase(line)) == LineKind::Task ? LineWarning::RunsAsCommand
                                                                                       : LineWarning::None;
