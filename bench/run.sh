@@ -57,6 +57,15 @@ if ! "$bin/floor_tasks" 0 2>/dev/null; then
   tw="$out/build/tarnwick"
   b="$out/build/bench"
 fi
+# A start's cost follows how its program's file sits in the page cache: two
+# copies of one floor made minutes apart differed by 9%, a file just written
+# maps its pages more cheaply than one read back from the disk. Each program
+# measured is put on the disk and dropped from the cache, so that every one
+# is read back at its first start, as an installed program is after a boot.
+for p in "$tw" "$b/floor_start" "$b/floor_tasks" "$b/floor_terminal" "$b/floor_walk"; do
+  sync "$p" && dd if="$p" iflag=nocache count=0 status=none ||
+    echo "bench/run.sh: could not drop $p from the page cache" >&2
+done
 {
   echo "TarnWick benchmark, $(date -u '+%Y-%m-%d'), $(uname -srm), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), pinned to processor $cpu"
   echo "command: bench/run.sh $short${short:+ }--cpu $cpu"

@@ -8,8 +8,10 @@ shuffled rounds, pinned to one processor.
 --due stamps CONFIG two days back before each start (a due run, /D), else
 it is stamped now (an already-run start /D). VAR=VALUE sets a variable for
 that build's starts, -VAR removes one, +ARG puts ARG before CONFIG (as
-+--when-due); XDG_STATE_HOME is a scratch folder. A floor program (the
-static or the walking one) is given CONFIG /D as well, and reads CONFIG.
++--when-due); XDG_STATE_HOME is a scratch folder. Every program is dropped
+from the page cache first, so each is read back from the disk. A floor
+program (the static or the walking one) is given CONFIG /D as well, and
+reads CONFIG.
 """
 import os
 import random
@@ -17,6 +19,15 @@ import statistics
 import sys
 import tempfile
 import time
+
+
+def DropFromCache(path):
+    fd = os.open(path, os.O_RDONLY)
+    try:
+        os.fsync(fd)
+        os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+    finally:
+        os.close(fd)
 
 
 def main():
@@ -50,6 +61,11 @@ def main():
                 key, value = change.split("=", 1)
                 env[key] = value
         builds.append((name, parts[0], env, before))
+    # Each program is read back from the disk at its first start, as an
+    # installed one is after a boot: how a file sits in the page cache (just
+    # written, or read back) moves its start by several percent.
+    for binary in {b[1] for b in builds}:
+        DropFromCache(binary)
     os.sched_setaffinity(0, {cpu})
     null = os.open(os.devnull, os.O_RDWR)
     spread = [(os.POSIX_SPAWN_DUP2, null, fd) for fd in (0, 1, 2)]
