@@ -3,8 +3,9 @@
    A second argument adds, one at a time, what TarnWick's task start does
    besides: "masked" blocks every signal across the vfork (the child
    unblocks them before the exec), "checked" looks for the command processor
-   before each task as the per-line check does (one stat of /bin/sh, the
-   processor's own folder asked first), "both" does the two. "append FILE"
+   before each task as the per-line check does (a stat of /bin/sh, the
+   processor's own folder asked first, and whether this user may execute
+   it), "both" does the two. "append FILE"
    writes a 78-byte line to FILE, opened with O_APPEND, after each task: the
    least a record of each task can cost; "checked-append FILE" makes the
    fstat the record makes before each line as well. */
@@ -57,7 +58,8 @@ int main(int argc, char** argv) {
   char* args[] = {"/bin/sh", "-c", ":", NULL};
   struct stat st;
   for (int i = 0; i < count; ++i) {
-    if (checked && stat("/bin/sh", &st) != 0) stat(here, &st);
+    if (checked && (stat("/bin/sh", &st) != 0 || faccessat(AT_FDCWD, "/bin/sh", X_OK, AT_EACCESS) != 0))
+      stat(here, &st);
     if (!RunOne(args)) return 1;
     if (record >= 0 && statFirst && fstat(record, &st) != 0) return 1;
     if (record >= 0 && write(record, line, 78) != 78) return 1;

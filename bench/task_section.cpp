@@ -66,6 +66,13 @@ void TaskSection(const Options& o, const Files& f) {
   Row("parent's processor time per task (own, children excluded)", Number(Median(twTask), "%.2f us"),
       Number(Median(floorTask), "%.2f us") + " vfork floor",
       Interval(MedianWithInterval(Minus(twTask, floorTask, 1)), "%+.2f") + " us", "<= +3 us");
+  // The same against the floor that makes the calls TarnWick's task start
+  // must make (the signal block, the processor's stat and execute check):
+  // what is left is the program's own work a task.
+  std::vector<double> bothTask = Minus(cpu(kFloorBoth), cpu(kFloorNoTask), kPerTaskUs);
+  Row("the same against the vfork floor masked and checked", Number(Median(twTask), "%.2f us"),
+      Number(Median(bothTask), "%.2f us") + " masked and checked",
+      Interval(MedianWithInterval(Minus(twTask, bothTask, 1)), "%+.2f") + " us", "report");
   // Without *ALLNOCLEAR*, as most files are: the box and the clear before
   // each task, written as text since the output is no terminal.
   std::vector<double> boxedTask = Minus(cpu(kTwBoxed), cpu(kTwNoTask), kPerTaskUs);
