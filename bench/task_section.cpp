@@ -55,7 +55,8 @@ void TaskSection(const Options& o, const Files& f) {
                "<= 1.00, upper end <= 1.01");
   WallRatioRow("vfork floor, 300 tasks, wall", wall(kFloor), wall(kShellLoop), "shell loop", "%.4f", "reference");
   // What the floor gains from what TarnWick's task start does besides: the
-  // signal block across the vfork, then also the per-line check's two stats.
+  // signal block across the vfork, then also the per-line check's stat and
+  // execute check.
   WallRatioRow("vfork floor with every signal blocked across the vfork, wall", wall(kFloorMasked), wall(kShellLoop),
                "shell loop", "%.4f", "reference");
   WallRatioRow("the same and the command processor looked for before each task, wall", wall(kFloorBoth),
