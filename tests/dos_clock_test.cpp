@@ -64,25 +64,17 @@ TEST(LocalNow, AgreesWithTheSystemClock) {
 }
 
 TEST(LocalNow, FollowsTheLocalZone) {
-  const char* old = getenv("TZ");
-  std::string saved = old ? old : "";
+  civil::KeptZone zone;
   // Far apart zones: the hour differs by 12 or 13 (over a day change) from
   // UTC, which shows the local zone is used.
-  setenv("TZ", "UTC0", 1);
-  tzset();
+  zone.Set("UTC0");
   DosDate utcDate;
   DosTime utc;
   LocalNow(&utcDate, &utc);
-  setenv("TZ", "XXX-12", 1);
-  tzset();
+  zone.Set("XXX-12");
   DosDate farDate;
   DosTime far;
   LocalNow(&farDate, &far);
-  if (old)
-    setenv("TZ", saved.c_str(), 1);
-  else
-    unsetenv("TZ");
-  tzset();
   int utcMinutes = utc.Hour * 60 + utc.Minute;
   int farMinutes = far.Hour * 60 + far.Minute;
   int difference = ((farMinutes - utcMinutes) % 1440 + 1440) % 1440;
@@ -119,8 +111,7 @@ TEST(LocalNow, TodayAndTimeOfDayReadTheSameClock) {
 // Readings within one second share a conversion: each change of the zone in
 // between, however the environment was changed, must still show.
 TEST(LocalTm, FollowsEveryChangeOfTheZoneWithinASecond) {
-  const char* old = getenv("TZ");
-  std::string saved = old ? old : "";
+  civil::KeptZone zone;
   struct Step {
     const char* what;
     std::function<void()> change;
@@ -164,11 +155,6 @@ TEST(LocalTm, FollowsEveryChangeOfTheZoneWithinASecond) {
     }
   }
   unsetenv("TARNWICK_CLOCK_TEST");
-  if (old)
-    setenv("TZ", saved.c_str(), 1);
-  else
-    unsetenv("TZ");
-  tzset();
 }
 
 }  // namespace

@@ -121,24 +121,10 @@ TEST(FatPacking, StampsThatNameNoRealTimeGiveMinusOne) {
 // Sets TZ for one test and puts the old value back.
 class ZoneFixture : public testing::Test {
  protected:
-  void SetZone(const char* zone) {
-    const char* old = std::getenv("TZ");
-    hadZone_ = old != nullptr;
-    if (old) oldZone_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  void TearDown() override {
-    if (hadZone_)
-      setenv("TZ", oldZone_.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
+  void SetZone(const char* zone) { zone_.Set(zone); }
 
  private:
-  bool hadZone_ = false;
-  std::string oldZone_;
+  civil::KeptZone zone_;
 };
 
 TEST_F(ZoneFixture, UsesTheZonesRulesForTheStampsOwnDate) {
@@ -338,23 +324,8 @@ namespace {
 // stamp set, not one the file system kept.
 class GapStamp : public StampFile {
  protected:
-  void TearDown() override {
-    if (hadZone_)
-      setenv("TZ", oldZone_.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-    StampFile::TearDown();
-  }
-  void SetZone(const char* zone) {
-    const char* old = std::getenv("TZ");
-    hadZone_ = old != nullptr;
-    if (old) oldZone_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  bool hadZone_ = false;
-  std::string oldZone_;
+  void SetZone(const char* zone) { zone_.Set(zone); }
+  civil::KeptZone zone_;
 };
 
 TEST_F(GapStamp, AStampInTheSpringGapIsSetAndReadBackAsTheZoneMadeIt) {

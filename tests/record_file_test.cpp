@@ -17,6 +17,7 @@
 #include "platform/host/own_folder.h"
 #include "platform/host/record_file.h"
 #include "run/record_text.h"
+#include "tests/support/civil_time.h"
 #include "tests/support/temp_files.h"
 
 namespace {
@@ -331,22 +332,15 @@ TEST(RecordFile, TheTimeIsLocalWithItsOffset) {
     const char* tz;
     const char* offset;
   };
-  const char* old = std::getenv("TZ");
-  std::string saved = old ? old : "";
+  civil::KeptZone zone;
   for (Zone z : {Zone{"UTC0", "+00:00"}, Zone{"XYZ-01:30", "+01:30"}, Zone{"ABC+05", "-05:00"}}) {
-    setenv("TZ", z.tz, 1);
-    tzset();
+    zone.Set(z.tz);
     std::string now;
     AppendLocalTimeIso8601(&now);
     EXPECT_TRUE(std::regex_match(now, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}")))
         << now;
     EXPECT_EQ(now.substr(now.size() - 6), z.offset) << z.tz;
   }
-  if (old)
-    setenv("TZ", saved.c_str(), 1);
-  else
-    unsetenv("TZ");
-  tzset();
 }
 
 struct EscapeCase {
