@@ -10,15 +10,6 @@ namespace {
 
 using e2e::Dir;
 using e2e::Outcome;
-using e2e::Start;
-
-Start HelpStart(const Dir& dir, std::vector<std::string> args) {
-  Start start;
-  start.args = std::move(args);
-  start.cwd = dir.path;
-  start.env = {{"TARNWICK_LOG", dir / "runs.log"}};
-  return start;
-}
 
 // What a reader of the text must find in it.
 const char* const kNamed[] = {
@@ -32,7 +23,7 @@ const char* const kNamed[] = {
 
 TEST(Help, NamesEverySwitchTheFileSearchTheRecordAndTheManual) {
   Dir dir;
-  Outcome o = e2e::RunPlain(HelpStart(dir, {"--help"}));
+  Outcome o = e2e::RunPlain(e2e::PlainStartInDir(dir, {"--help"}));
   ASSERT_TRUE(o.ended);
   EXPECT_EQ(o.code, 0);
   EXPECT_EQ(o.err, "");
@@ -51,7 +42,7 @@ TEST(Help, WinsOverEveryOtherParameter) {
   std::string cfg = dir / "TARNWICK.CFG";
   e2e::WriteDue(cfg, "touch ran\n");
   timespec before = e2e::Mtime(cfg);
-  const std::string text = e2e::RunPlain(HelpStart(dir, {"--help"})).out;
+  const std::string text = e2e::RunPlain(e2e::PlainStartInDir(dir, {"--help"})).out;
   const std::vector<std::vector<std::string>> lines = {
       {"--HELP"}, {"--Help"}, {cfg, "--help"}, {"--help", cfg, "/R"}, {"/R", "--help"},
       {"--list", "--help"}, {"--list", cfg, "--help"}, {"--when-due", cfg, "--help"},
@@ -62,7 +53,7 @@ TEST(Help, WinsOverEveryOtherParameter) {
     std::string shown;
     for (const auto& a : args) shown += "[" + a + "] ";
     SCOPED_TRACE(shown);
-    Outcome o = e2e::RunPlain(HelpStart(dir, args));
+    Outcome o = e2e::RunPlain(e2e::PlainStartInDir(dir, args));
     EXPECT_EQ(o.code, 0);
     EXPECT_EQ(o.out, text);
     EXPECT_EQ(o.err, "");

@@ -35,14 +35,6 @@ std::string BigFile() {
   return text;
 }
 
-Start ListStart(const Dir& dir, std::vector<std::string> args) {
-  Start start;
-  start.args = std::move(args);
-  start.cwd = dir.path;
-  start.env = {{"TARNWICK_LOG", dir / "runs.log"}};
-  return start;
-}
-
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -57,7 +49,7 @@ TEST(ListEndToEnd, ShowsTheTasksAsARunWouldMeetThemAndTouchesNothing) {
   timespec before = e2e::Mtime(cfg);
   // Another run holds the file's lock: a look neither waits for it nor takes it.
   e2e::HeldLock held(cfg);
-  Outcome o = e2e::RunPlain(ListStart(dir, {"--list", cfg}), 5000);
+  Outcome o = e2e::RunPlain(e2e::PlainStartInDir(dir, {"--list", cfg}), 5000);
   ASSERT_TRUE(o.ended);
   EXPECT_EQ(o.code, 0);
   EXPECT_EQ(o.err, "");
@@ -85,7 +77,7 @@ TEST(ListEndToEnd, ShowsTheTasksAsARunWouldMeetThemAndTouchesNothing) {
 TEST(ListEndToEnd, ADayAlreadyRunAndAFileWithoutHeaderSaySo) {
   Dir dir;
   testfiles::WriteFile(dir / "TARNWICK.CFG", "*pause*\nls\n");
-  Outcome o = e2e::RunPlain(ListStart(dir, {"--LIST"}));
+  Outcome o = e2e::RunPlain(e2e::PlainStartInDir(dir, {"--LIST"}));
   EXPECT_EQ(o.code, 0);
   std::vector<std::string> lines = Lines(o.out);
   ASSERT_EQ(lines.size(), 10u) << o.out;
@@ -116,7 +108,7 @@ TEST_P(ListRefusals, EndAsTheRunWouldAndListNothing) {
   }
   std::vector<std::string> args;
   for (std::string a : c.args) args.push_back(a[0] == '@' ? dir.path + a.substr(1) : a);
-  Outcome o = e2e::RunPlain(ListStart(dir, args));
+  Outcome o = e2e::RunPlain(e2e::PlainStartInDir(dir, args));
   EXPECT_EQ(o.code, c.code);
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.err.rfind("tarnwick: ", 0), 0u) << o.err;
@@ -169,8 +161,8 @@ TEST(ListEndToEnd, RefusesAnUntrustedFileWithTheRunsCodeAndReport) {
     e2e::WriteDue(cfg, "echo ran >> " + dir / "ran" + "\n");
     ASSERT_EQ(chmod(cfg.c_str(), c.file), 0);
     ASSERT_EQ(chmod((dir / "sub").c_str(), c.folder), 0);
-    Outcome run = e2e::RunPlain(ListStart(dir, {cfg}));
-    Outcome list = e2e::RunPlain(ListStart(dir, {"--list", cfg}));
+    Outcome run = e2e::RunPlain(e2e::PlainStartInDir(dir, {cfg}));
+    Outcome list = e2e::RunPlain(e2e::PlainStartInDir(dir, {"--list", cfg}));
     EXPECT_EQ(run.code, 2);
     EXPECT_EQ(list.code, run.code);
     EXPECT_EQ(list.out, "");
@@ -204,7 +196,7 @@ TEST_P(ListWarnings, NameTheLinesThatDoNotDoWhatTheyLookLike) {
   const WarningCase& c = GetParam();
   Dir dir;
   e2e::WriteDue(dir / "TARNWICK.CFG", c.file);
-  Outcome o = e2e::RunPlain(ListStart(dir, {"--list"}));
+  Outcome o = e2e::RunPlain(e2e::PlainStartInDir(dir, {"--list"}));
   ASSERT_EQ(o.code, 0) << o.err;
   EXPECT_EQ(Labelled(o.out, "Warning:     "), c.warnings) << o.out;
 }
@@ -286,7 +278,7 @@ TEST_P(ListLastRun, ShowsTheLastStartOfThisFileAndWhatFollowedIt) {
   if (!c.log.empty()) testfiles::WriteFile(dir / "runs.log", Filled(c.log, cfg, other), c.mode);
   if (!c.older.empty()) testfiles::WriteFile(dir / "runs.log.1", Filled(c.older, cfg, other), c.mode);
   std::string before = e2e::Read(dir / "runs.log");
-  Outcome o = e2e::RunPlain(ListStart(dir, {"--list", cfg}));
+  Outcome o = e2e::RunPlain(e2e::PlainStartInDir(dir, {"--list", cfg}));
   ASSERT_EQ(o.code, 0) << o.err;
   std::vector<std::string> shown;
   for (const std::string& line : c.shown) shown.push_back(Filled(line, cfg, other));
@@ -363,7 +355,7 @@ TEST(ListEndToEnd, ComposedLinesFitEightyColumns) {
     else
       testfiles::WriteFile(cfg, text, 0600);
     testfiles::WriteFile(dir / "runs.log", Filled(record, cfg, ""), 0600);
-    Start start = ListStart(dir, {"--list", cfg});
+    Start start = e2e::PlainStartInDir(dir, {"--list", cfg});
     start.env.push_back({"COMSPEC", shell});
     Outcome o = e2e::RunPlain(start);
     ASSERT_EQ(o.code, 0) << o.err;
@@ -389,11 +381,11 @@ TEST(ListEndToEnd, NamesAMenuWhoseInputEnded) {
   Dir dir;
   std::string cfg = dir / "TARNWICK.CFG";
   e2e::WriteDue(cfg, "# Daily\n*ASK*\n\n\ntouch ran\n");
-  Outcome run = e2e::RunPlain(ListStart(dir, {cfg}));  // standard input: /dev/null
+  Outcome run = e2e::RunPlain(e2e::PlainStartInDir(dir, {cfg}));  // standard input: /dev/null
   ASSERT_EQ(run.code, 0) << run.out;
   EXPECT_NE(run.out.find("\n  the input ended at the menu: nothing was run\n"), std::string::npos) << run.out;
   EXPECT_FALSE(e2e::Exists(dir / "ran"));
-  Outcome o = e2e::RunPlain(ListStart(dir, {"--list", cfg}));
+  Outcome o = e2e::RunPlain(e2e::PlainStartInDir(dir, {"--list", cfg}));
   std::vector<std::string> shown = LastRunLines(o.out);
   ASSERT_EQ(shown.size(), 3u) << o.out;
   EXPECT_EQ(shown[1], "Menu:        Escape: the input ended at the menu, nothing was run");
@@ -408,9 +400,9 @@ TEST(ListEndToEnd, ShowsWhatTheRecordSaysOfTheLastRealRun) {
   Dir dir;
   std::string cfg = dir / "TARNWICK.CFG";
   e2e::WriteDue(cfg, "false\necho fine\n");
-  Outcome run = e2e::RunPlain(ListStart(dir, {cfg}));
+  Outcome run = e2e::RunPlain(e2e::PlainStartInDir(dir, {cfg}));
   ASSERT_EQ(run.code, 0) << run.out;
-  Outcome o = e2e::RunPlain(ListStart(dir, {"--list", cfg}));
+  Outcome o = e2e::RunPlain(e2e::PlainStartInDir(dir, {"--list", cfg}));
   std::vector<std::string> shown = LastRunLines(o.out);
   ASSERT_EQ(shown.size(), 3u) << o.out;
   EXPECT_TRUE(shown[0].starts_with("Last run:    20") && shown[0].ends_with(", start due")) << shown[0];
@@ -419,9 +411,9 @@ TEST(ListEndToEnd, ShowsWhatTheRecordSaysOfTheLastRealRun) {
   EXPECT_NE(shown[2].find(", exit 0, tasks 2, failed 1, "), std::string::npos) << shown[2];
 
   e2e::WriteDue(cfg, "echo fine\nkill -KILL $PPID\n");
-  run = e2e::RunPlain(ListStart(dir, {cfg}));
+  run = e2e::RunPlain(e2e::PlainStartInDir(dir, {cfg}));
   ASSERT_EQ(run.signal, SIGKILL);
-  o = e2e::RunPlain(ListStart(dir, {"--list", cfg}));
+  o = e2e::RunPlain(e2e::PlainStartInDir(dir, {"--list", cfg}));
   shown = LastRunLines(o.out);
   ASSERT_EQ(shown.size(), 2u) << o.out;
   EXPECT_TRUE(shown[0].ends_with(", start due")) << shown[0];
@@ -443,7 +435,7 @@ TEST(ListEndToEnd, ABigFileIsListedWhole) {
   file += "printf '\\033[2J'\n";
   rows += "   205   201  -              printf '\\\\033[2J'\n";
   e2e::WriteDue(cfg, file);
-  Outcome o = e2e::RunPlain(ListStart(dir, {"--list", cfg}));
+  Outcome o = e2e::RunPlain(e2e::PlainStartInDir(dir, {"--list", cfg}));
   ASSERT_EQ(o.code, 0) << o.err;
   const std::string titles = "  Line  Task  Directives     Task line\n";
   size_t table = o.out.find(titles);
@@ -476,12 +468,12 @@ TEST_P(ListAccessLists, RefusesWhatARunRefuses) {
   std::string says = c.says;
   for (size_t at; (at = says.find("%s")) != std::string::npos;) says.replace(at, 2, named);
 
-  Outcome listed = e2e::RunPlain(ListStart(dir, {"--list", cfg}));
+  Outcome listed = e2e::RunPlain(e2e::PlainStartInDir(dir, {"--list", cfg}));
   EXPECT_EQ(listed.code, 2);
   EXPECT_EQ(listed.out, "");
   EXPECT_NE(listed.err.find("Not trusted: " + says), std::string::npos) << listed.err;
 
-  Outcome run = e2e::RunPlain(ListStart(dir, {cfg, "/D", "/W"}));
+  Outcome run = e2e::RunPlain(e2e::PlainStartInDir(dir, {cfg, "/D", "/W"}));
   EXPECT_EQ(run.code, 2);
   std::string rows = run.out;
   std::erase(rows, '\n');
@@ -618,13 +610,13 @@ TEST(HeaderLinesThatNeverRun, AreTheTaskLinesOfAHeaderOnly) {
 TEST(Version, IsOneLineOnStandardOutput) {
   Dir dir;
   for (const char* spelling : {"--version", "--VERSION"}) {
-    Outcome o = e2e::RunPlain(ListStart(dir, {spelling}));
+    Outcome o = e2e::RunPlain(e2e::PlainStartInDir(dir, {spelling}));
     EXPECT_EQ(o.code, 0);
     EXPECT_EQ(o.out, "tarnwick 3.14\n");
     EXPECT_EQ(o.err, "");
   }
   // Not alone, it is a switch like any other: refused.
-  Outcome o = e2e::RunPlain(ListStart(dir, {"--version", "/R"}));
+  Outcome o = e2e::RunPlain(e2e::PlainStartInDir(dir, {"--version", "/R"}));
   EXPECT_EQ(o.code, 1);
   EXPECT_NE(o.out.find("Invalid command line parameter(s)!"), std::string::npos);
 }
