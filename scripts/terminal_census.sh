@@ -42,7 +42,7 @@ work="$(mktemp -d /tmp/tarnwick-census-XXXXXX)"
 display=":$((90 + $$ % 100))"
 Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null; tmux -L census kill-server 2>/dev/null; screen -S census -X quit >/dev/null 2>&1; rm -rf "$work"; true' EXIT
+trap 'set +e; kill $xvfb 2>/dev/null; tmux -L census kill-server 2>/dev/null; screen -S census -X quit >/dev/null 2>&1; rm -rf "$work"; true' EXIT
 export DISPLAY="$display"
 sleep 1
 
