@@ -37,14 +37,20 @@ struct Seen {
   std::vector<std::string> record;
 };
 
-// The record's lines without their time and the elapsed times, and the
-// screens without the clock: the two runs are a moment apart.
+// The record's lines without their time, the elapsed times and the time a
+// stamp was set, and the screens without the clock: the two runs are a
+// moment apart.
 std::vector<std::string> Untimed(const std::string& text) {
   static const std::regex kElapsed("\t[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{2}");
+  // The time a run set on the file is its own clock's: the two starts may
+  // read it a second or more apart.
+  static const std::regex kStampSet("\tset [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}");
   std::vector<std::string> lines;
   std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(std::regex_replace(line.substr(line.find('\t') + 1), kElapsed, "\tT"));
+  for (std::string line; std::getline(in, line);) {
+    line = std::regex_replace(line.substr(line.find('\t') + 1), kElapsed, "\tT");
+    lines.push_back(std::regex_replace(line, kStampSet, "\tset STAMP"));
+  }
   return lines;
 }
 std::string Masked(const std::string& screens) {
